@@ -10,9 +10,12 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <string>
+#include <vector>
 
 #include "calibration/textgrid.h"
 #include "common/consolestate.h"
+#include "common/errors.h"
 #include "common/numtext.h"
 #include "common/tankcfgtypes.h"
 #include "platform/errorguard.h"
@@ -105,20 +108,28 @@ void TGenffrCt::showEvent(QShowEvent* e) {
 void TGenffrCt::GenTableClick() {
     grid_->SetCell(0, 0, QStringLiteral(" [mm] "));
     grid_->SetCell(1, 0, QStringLiteral("  [l] "));
-    CylLength = ParseFloat(dim1->text().toStdString()) * 1000;
-    CylRadius = ParseFloat(dim2->text().toStdString()) * 1000;
-    LevelStep = CylRadius * 2 / Rows;
+    const std::string length = dim1->text().toStdString();
+    const std::string radius = dim2->text().toStdString();
+    CylLength = ParseSingle(length) * 1000;
+    CylRadius = ParseSingle(radius) * 1000;
+    const double step = CylRadius * 2 / Rows;
     // The level is accumulated row by row, so the last row lies a step below the diameter.
-    std::vector<double> levels(Rows + 1);
+    std::vector<double> levels(Rows + 1), volumes(Rows + 1);
     double h = 0;
     for (int row = 1; row <= Rows; ++row) {
         levels[size_t(row)] = h;
-        h += LevelStep;
+        volumes[size_t(row)] = HorCylinderVolume(h, CylLength, CylRadius) / 1000000;
+        h += step;
     }
+    // The editor takes every row as a pair of 32-bit floats: a table that they cannot hold is
+    // refused before the grid or the step changes.
+    for (int row = 1; row <= Rows; ++row)
+        if (!FitsSingle(levels[size_t(row)]) || !FitsSingle(volumes[size_t(row)]))
+            throw ConvertError(
+                TooLargeText("The table of a cylinder of length '" + length + "' m and radius '" + radius + "' m"));
+    LevelStep = step;
     grid_->FillColumn(0, 1, Rows, [&](int row) { return Q(FloatToFixed(levels[size_t(row)])); });
-    grid_->FillColumn(1, 1, Rows, [&](int row) {
-        return Q(FloatToFixed(HorCylinderVolume(levels[size_t(row)], CylLength, CylRadius) / 1000000));
-    });
+    grid_->FillColumn(1, 1, Rows, [&](int row) { return Q(FloatToFixed(volumes[size_t(row)])); });
 }
 
 void TGenffrCt::UsetblClick() { done(ResultUseTable); }

@@ -316,7 +316,7 @@ void TCalibrationTable::ECalTableClick(int r) {
     const QString answer = Services::prompts().inputBox(caption, QStringLiteral("Enter new value:"), grid_->Cell(2, r));
     grid_->SetCell(2, r, answer);
     fitColumns();
-    const double value = ParseFloat(S(answer));
+    const double value = ParseSingle(S(answer));
     // Rows past the last point are the grid's alone: no table value stands behind them.
     if (r <= MaxCalPoints) Table.Points[r].Value = float(value);
 }
@@ -331,8 +331,8 @@ void TCalibrationTable::formulagenClick() {
     constexpr int rows = TGenffrCt::Rows;
     std::vector<TCalPoint> points(rows + 1);
     for (int r = 1; r <= rows; ++r) {
-        points[size_t(r)].Arg = float(ParseFloat(S(GenffrCt->Cell(0, r))));
-        points[size_t(r)].Value = float(ParseFloat(S(GenffrCt->Cell(1, r))));
+        points[size_t(r)].Arg = float(ParseSingle(S(GenffrCt->Cell(0, r))));
+        points[size_t(r)].Value = float(ParseSingle(S(GenffrCt->Cell(1, r))));
     }
     Table.Count = rows;
     grid_->SetRowCount(rows + 1);

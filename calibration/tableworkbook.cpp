@@ -1,6 +1,5 @@
 #include "calibration/tableworkbook.h"
 
-#include <cfloat>
 #include <cmath>
 #include <exception>
 
@@ -44,8 +43,14 @@ private:
 };
 
 float toSingle(double x) {
-    if (std::isfinite(x) && std::fabs(x) > FLT_MAX) throw AppError("Floating point overflow");
+    if (std::isfinite(x) && !FitsSingle(x)) throw AppError("Floating point overflow");
     return float(x);
+}
+
+// A value the import computed: one that left the double range on the way overflowed too.
+float computedSingle(double x) {
+    if (!std::isfinite(x)) throw AppError("Floating point overflow");
+    return toSingle(x);
 }
 
 // The interpolation needs a range to spread over and levels that rise from point to point.
@@ -107,15 +112,15 @@ std::optional<TableImport> ImportCalTable(WorkbookApp& app, const QString& fileN
         int from = 0;  // the levels rise, so each search goes on from the last window
         for (int i = 0; i <= MaxCalPoints; ++i) {
             const double x = i * d;
-            t.Points[i].Arg = float(x);
-            t.Points[i].Value = float(LagrangeInterpolateFrom(x, r->source, from));
+            t.Points[i].Arg = computedSingle(x);
+            t.Points[i].Value = computedSingle(LagrangeInterpolateFrom(x, r->source, from));
         }
         t.Count = MaxCalPoints;
     }
 
     const double s = double(t.Points[2].Arg) - double(t.Points[1].Arg);
     r->step = QString::fromStdString(FormatGeneral(s));
-    t.Step = float(s);
+    t.Step = computedSingle(s);
     return r;
 }
 

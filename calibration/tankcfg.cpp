@@ -33,7 +33,9 @@ QString truncated(double x) {
 
 QString fixed(double x) { return QString::fromStdString(FloatToFixed(x)); }
 
-double number(const QLineEdit* e) { return ParseFloat(e->text().toStdString()); }
+// The terminal takes the window's numbers as 32-bit floats (the Ro fuel as a word): a number
+// that a float cannot hold is refused as a text that is no number is.
+double number(const QLineEdit* e) { return ParseSingle(e->text().toStdString()); }
 
 bool validTank(int n) { return n >= 1 && n <= MaxTanks; }
 }  // namespace

@@ -281,6 +281,23 @@ double ParseFloat(const std::string& text) {
     return v;
 }
 
+bool FitsSingle(double x) {
+    // Half a float step above FLT_MAX lies midway to 2^128, and a tie rounds to the even
+    // neighbour: 2^128, which is infinity.
+    constexpr double overflowsAt = 0x1.ffffffp127;
+    return std::fabs(x) < overflowsAt;  // false for NaN and the infinities too
+}
+
+std::string TooLargeText(const std::string& subject) {
+    return subject + " is too large: numbers must lie between about -3.4E38 and 3.4E38";
+}
+
+double ParseSingle(const std::string& text) {
+    const double v = ParseFloat(text);
+    if (!FitsSingle(v)) throw ConvertError(TooLargeText("'" + text + "'"));
+    return v;
+}
+
 std::string TrimBlanks(const std::string& text) {
     std::size_t a = 0, b = text.size();
     while (a < b && static_cast<unsigned char>(text[a]) <= 0x20) ++a;

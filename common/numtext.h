@@ -41,5 +41,18 @@ bool TryParseInt(const std::string& text, int& value);
 double ParseFloat(const std::string& text);
 bool TryParseFloat(const std::string& text, double& value);
 
+// True for a finite value that a 32-bit float holds: rounded to one it stays finite (a value
+// up to half a float step above FLT_MAX still rounds down to FLT_MAX).
+bool FitsSingle(double x);
+
+// "<subject> is too large: numbers must lie between about -3.4E38 and 3.4E38", the refusal
+// of a value that is to become a 32-bit float.
+std::string TooLargeText(const std::string& subject);
+
+// A floating point text whose value becomes a 32-bit float, on the wire or in a record: as
+// ParseFloat, and a value that does not fit a float throws ConvertError with
+// TooLargeText("'<text>'"). The value comes back as the double the text reads.
+double ParseSingle(const std::string& text);
+
 // The text without the control characters and blanks (bytes up to 0x20) at either end.
 std::string TrimBlanks(const std::string& text);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <cfloat>
 
 #include <sys/resource.h>
 
@@ -282,6 +283,23 @@ void EditorTest::badValueKeepsThePoint() {
     QCOMPARE(f.env.prompts.shown.last().text, QStringLiteral("'12a' is not a valid floating point value."));
     QCOMPARE(f.ed->Cell(2, 7), QStringLiteral("12a"));
     QCOMPARE(f.ed->Table.Points[7].Value, before);
+    // A number that a 32-bit float cannot hold would be sent to the terminal as infinity.
+    for (const char* text : {"3.4e39", "-1e39", "3.4028236E38"}) {
+        f.env.prompts.queue(PromptAnswer::input(QString::fromLatin1(text)));
+        f.env.prompts.queue(PromptAnswer::ok());
+        f.clickRow(7);
+        QCOMPARE(f.env.prompts.shown.last().text,
+                 QStringLiteral("'%1' is too large: numbers must lie between about -3.4E38 and 3.4E38.")
+                     .arg(QLatin1String(text)));
+        QCOMPARE(f.ed->Cell(2, 7), QString::fromLatin1(text));
+        QCOMPARE(f.ed->Table.Points[7].Value, before);
+    }
+    f.ed->applytable->click();
+    QCOMPARE(f.tank(1).CalTable.Points[7].Value, before);
+    // The largest float is a value like any other.
+    f.env.prompts.queue(PromptAnswer::input(QStringLiteral("-3.4028234663852886e38")));
+    f.clickRow(7);
+    QCOMPARE(f.ed->Table.Points[7].Value, -FLT_MAX);
 }
 
 void EditorTest::cancelDropsEditsApplyKeepsThem() {

@@ -14,6 +14,7 @@ private slots:
     void dismissAndFrameCloseTakeNothing();
     void useTableBeforeAnyGenerationLeavesTheEditorAsItWas();
     void badLengthStopsAfterTheHeader();
+    void tablesBeyondAFloatAreRefused();
     void commaLocaleReadsTheProgramsOwnTexts();
     void automaticCalibrationOnlyCloses();
 };
@@ -124,6 +125,51 @@ void GeneratorTest::badLengthStopsAfterTheHeader() {
     QCOMPARE(f.env.prompts.texts(), QStringList{QStringLiteral("'5m' is not a valid floating point value.")});
     QCOMPARE(f.forms().GenffrCt->Cell(0, 4000), QStringLiteral("2589.353"));
     QCOMPARE(f.forms().GenffrCt->LevelStep, 0.6475);
+}
+
+void GeneratorTest::tablesBeyondAFloatAreRefused() {
+    // The editor takes every row as 32-bit floats, which the terminal gets: a dimension, a
+    // volume or a level that a float cannot hold would reach it as infinity.
+    const QString range = QStringLiteral(" is too large: numbers must lie between about -3.4E38 and 3.4E38.");
+    const auto table = [&](const char* length, const char* radius) {
+        return QStringLiteral("The table of a cylinder of length '%1' m and radius '%2' m").arg(length, radius) + range;
+    };
+    const QString refused[][3] = {
+        {"3.4e39", "1.295", "'3.4e39'" + range},     {"5", "-1e39", "'-1e39'" + range},
+        {"1e35", "1.295", table("1e35", "1.295")},    // volumes up to 5.3E38 litres
+        {"1e-80", "2e35", table("1e-80", "2e35")},    // levels up to 4E38 mm, volumes tiny
+        {"-1e35", "1.295", table("-1e35", "1.295")},  // no geometric meaning, no infinity either
+    };
+    CalFixture f;
+    TGenffrCt* g = f.forms().GenffrCt;
+    f.generate();  // the default cylinder, taken into the editor
+    for (const auto& [length, radius, message] : refused) {
+        f.env.prompts.clear();
+        double step = 0;
+        f.whileModal(g, [&] {
+            g->dim1->setText(length);
+            g->dim2->setText(radius);
+            f.env.prompts.queue(PromptAnswer::ok());
+            g->GenTable->click();
+            step = g->LevelStep;
+            g->Usetbl->click();
+        });
+        f.ed->formulagen->click();
+        QCOMPARE(f.env.prompts.texts(), QStringList{message});
+        QCOMPARE(g->Cell(0, 4000), QStringLiteral("2589.353"));
+        QCOMPARE(g->Cell(1, 4000), QStringLiteral("26342.470"));
+        QCOMPARE(step, 0.6475);
+        // "Use Table" takes the table generated before.
+        QCOMPARE(f.ed->Table.Points[4000].Value, 26342.470f);
+        QCOMPARE(f.ed->Table.Step, 0.6475f);
+    }
+    // A volume just within a float's range is generated.
+    f.env.prompts.clear();
+    g->dim1->setText(QStringLiteral("1e34"));
+    g->dim2->setText(QStringLiteral("1.295"));
+    g->GenTable->click();
+    QVERIFY(f.env.prompts.shown.isEmpty());
+    QVERIFY(std::isfinite(float(ParseFloat(g->Cell(1, 4000).toStdString()))));
 }
 
 void GeneratorTest::commaLocaleReadsTheProgramsOwnTexts() {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -100,6 +101,7 @@ private slots:
     void badFilesChangeNothing();
     void refusesTablesThatCannotBeInterpolated_data();
     void refusesTablesThatCannotBeInterpolated();
+    void computedNumbersBeyondAFloatAreRefused();
     void failureMidwayClosesAndQuits();
     void layoutCheckComesFirst();
     void workbookSavedByCalc();
@@ -450,6 +452,29 @@ void TableWorkbookTest::refusesTablesThatCannotBeInterpolated() {
     c[{10, 2}] = CellValue::ofNumber(0);
     env.workbooks.files[QStringLiteral("z.xls")] = c;
     QVERIFY(import(env, QStringLiteral("z.xls"), marked()));
+}
+
+void TableWorkbookTest::computedNumbersBeyondAFloatAreRefused() {
+    // Numbers the import computes from cells within a float's range become 32-bit floats that
+    // the terminal gets: beyond the range they would reach it as infinity.
+    SimEnv env;
+    // Levels spread up to a max level beyond the range.
+    env.workbooks.files[QStringLiteral("l.xls")] = layout(0.5, 20, QStringLiteral("1"), 1e39, 20);
+    QCOMPARE(importError(env, QStringLiteral("l.xls"), marked()), QStringLiteral("Floating point overflow"));
+    // Volumes at the largest float, alternating in sign, overshoot it between the points.
+    WorkbookCells c = layout(0.5, 20, QStringLiteral("1"), 10.0, 20);
+    for (int i = 1; i <= 20; ++i) c[{9 + i, 2}] = CellValue::ofNumber(i % 2 ? FLT_MAX : -FLT_MAX);
+    env.workbooks.files[QStringLiteral("v.xls")] = c;
+    QCOMPARE(importError(env, QStringLiteral("v.xls"), marked()), QStringLiteral("Floating point overflow"));
+    // The step between the first two levels.
+    c = layout(0.5, 11, QStringLiteral("0"), 5.5, 11);
+    c[{10, 1}] = CellValue::ofNumber(-3e38);
+    c[{11, 1}] = CellValue::ofNumber(3e38);
+    env.workbooks.files[QStringLiteral("s.xls")] = c;
+    QCOMPARE(importError(env, QStringLiteral("s.xls"), marked()), QStringLiteral("Floating point overflow"));
+    c[{11, 1}] = CellValue::ofNumber(0.4e38);
+    env.workbooks.files[QStringLiteral("s.xls")] = c;
+    QCOMPARE(import(env, QStringLiteral("s.xls"), marked())->table.Step, float(double(0.4e38f) - double(-3e38f)));
 }
 
 void TableWorkbookTest::failureMidwayClosesAndQuits() {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSpinBox>
+#include <cfloat>
 
 #include "calibration/tablecfg.h"
 #include "calibration/tankcfg.h"
@@ -61,6 +62,7 @@ private slots:
     void showsTheRecordInItsFormats();
     void storesWhatWasTyped();
     void badTextEndsTheStoreKeepingEarlierFields();
+    void numbersBeyondAFloatAreRefusedAndNothingSent();
     void applySendsThatTankAndRefreshesTheMainWindow();
     void prevAndNextStayWithinTheTanks();
     void opensOnTheCurrentTank();
@@ -176,6 +178,44 @@ void TankWindowTest::badTextEndsTheStoreKeepingEarlierFields() {
     QCOMPARE(w.tank(1).WaterAlarm, 12.0);
     QCOMPARE(w.tank(1).Diameter, 170.0);
     QCOMPARE(w.f.sent().size(), before);
+}
+
+void TankWindowTest::numbersBeyondAFloatAreRefusedAndNothingSent() {
+    // The terminal takes these fields as 32-bit floats: a larger number would reach it as
+    // infinity. The fields before the refused one are stored from what they show, unchanged.
+    const char* const refused[][2] = {{"volume", "3.4e39"},    {"tspdwv", "1e39"},          {"tdiamv", "-3.4e39"},
+                                      {"alarmwater", "1E300"}, {"tkfuelv", "3.4028236E38"}, {"rofuelv", "-1e39"}};
+    for (const auto& [name, text] : refused) {
+        TankWindow w;
+        w.open(1);
+        auto bytes = [&w] { return QByteArray(reinterpret_cast<const char*>(&w.tank(1)), sizeof(TTankRecord)); };
+        const QByteArray before = bytes();
+        w.type(name, QString::fromLatin1(text));
+        w.f.env.prompts.queue(PromptAnswer::ok());
+        const int sent = w.f.sent().size();
+        w.click("apply");
+        QCOMPARE(w.f.env.prompts.texts(),
+                 QStringList{QStringLiteral("'%1' is too large: numbers must lie between about -3.4E38 and 3.4E38.")
+                                 .arg(QLatin1String(text))});
+        QCOMPARE(w.f.env.prompts.shown[0].caption, QStringLiteral("Vantrel control"));
+        QCOMPARE(w.f.env.prompts.shown[0].icon, MsgIcon::Error);
+        QCOMPARE(w.f.sent().size(), sent);
+        QCOMPARE(bytes(), before);
+        QCOMPARE(ConsoleFixture::cell(w.f.find<QTableWidget>("Tanks_list"), 1, 2), QStringLiteral("22000"));
+    }
+    // The largest float passes, and so does a number that rounds down to it.
+    TankWindow w;
+    w.open(1);
+    w.type("tkfuelv", QStringLiteral("3.4028235E38"));
+    w.type("volume", QStringLiteral("-3.4028234663852886e38"));
+    const int before = w.f.sent().size();
+    w.click("apply");
+    QVERIFY(w.f.env.prompts.shown.isEmpty());
+    QCOMPARE(w.codesSince(before), (QList<int>{0x04, 0x05}));
+    QCOMPARE(ConsoleFixture::dataOf(w.f.sent()[before]).mid(17, 4), QByteArray::fromHex("FF7FFFFF"));
+    QCOMPARE(ConsoleFixture::dataOf(w.f.sent()[before]).mid(37, 4), QByteArray::fromHex("7F7FFFFF"));
+    QCOMPARE(w.tank(1).TkFuel, double(FLT_MAX));  // as read back
+    QCOMPARE(w.tank(1).Capacity, -double(FLT_MAX));
 }
 
 void TankWindowTest::applySendsThatTankAndRefreshesTheMainWindow() {

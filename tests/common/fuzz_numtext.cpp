@@ -41,5 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const ConvertError&) {
         FUZZ_CHECK(!floatOk);
     }
+
+    // A number kept as a 32-bit float: the same number, where a float holds it.
+    try {
+        const double s = ParseSingle(text);
+        FUZZ_CHECK(floatOk && s == x && FitsSingle(s) && std::isfinite(static_cast<float>(s)));
+    } catch (const ConvertError&) {
+        FUZZ_CHECK(!floatOk || !FitsSingle(x));
+    }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,7 @@ private slots:
     void parseFloatErrors_data();
     void parseFloatErrors();
     void generalTextReadsBack();
+    void parseSingleStopsWhereAFloatWouldBeInfinite();
 };
 
 void TestNumText::formatFloatF_data() {
@@ -238,6 +241,46 @@ void TestNumText::generalTextReadsBack() {
         for (double x : {0.89, 0.999, 7.7, 22000.0, -1.6, 1.5e20, 2.5e-7, 1234567.125})
             QCOMPARE(ParseFloat(FormatGeneral(x)), x);
     }
+}
+
+void TestNumText::parseSingleStopsWhereAFloatWouldBeInfinite() {
+    SeparatorScope sep('.');
+    auto exact = [](double x) {  // the shortest text that reads back as x
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+    };
+    auto refusal = [](const std::string& s) {
+        try {
+            ParseSingle(s);
+        } catch (const ConvertError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    // Half a float step above FLT_MAX rounds to infinity; anything below it rounds to FLT_MAX.
+    const double edge = 0x1.ffffffp127;
+    const double below = std::nextafter(edge, 0.0);
+    for (double x : {double(FLT_MAX), std::nextafter(double(FLT_MAX), edge), below, 1e-50, 0.0, 3000.0}) {
+        for (double v : {x, -x}) {
+            QCOMPARE(ParseSingle(exact(v)), v);
+            QVERIFY(FitsSingle(v) && std::isfinite(float(v)));
+        }
+    }
+    QCOMPARE(float(below), FLT_MAX);
+    QCOMPARE(ParseSingle(FormatGeneral(FLT_MAX)), 3.40282346638529e38);  // as the windows show it
+    for (double x : {edge, std::nextafter(edge, HUGE_VAL), 1e39, 3.4e39, DBL_MAX}) {
+        for (double v : {x, -x}) {
+            QVERIFY(!FitsSingle(v) && std::isinf(float(v)));
+            QCOMPARE(refusal(exact(v)),
+                     "'" + exact(v) + "' is too large: numbers must lie between about -3.4E38 and 3.4E38");
+        }
+    }
+    QCOMPARE(refusal(" 3,4E39"), std::string("' 3,4E39' is not a valid floating point value"));
+    QCOMPARE(refusal("1e309"), std::string("'1e309' is not a valid floating point value"));
+    QVERIFY(!FitsSingle(HUGE_VAL) && !FitsSingle(-HUGE_VAL) && !FitsSingle(std::nan("")));
+    SeparatorScope comma(',');
+    QCOMPARE(refusal(" 3,4E39 "),
+             std::string("' 3,4E39 ' is too large: numbers must lie between about -3.4E38 and 3.4E38"));
 }
 
 void TestNumText::trimBlanksDropsControlsAndBlanksAtBothEnds() {

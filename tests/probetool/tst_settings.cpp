@@ -115,6 +115,11 @@ void SettingsTest::updateChecksInOrderAndQueuesNothingOnRefusal() {
         {"3000", "", "Invalid value for Probe lenght !"},
         {"3000", "8000.5", "Valid value for Probe lenght is between 500 and 7900 mm !"},
         {"3000", "499.9", "Valid value for Probe lenght is between 500 and 7900 mm !"},
+        // Beyond a 32-bit float: refused by the same ranges, never sent as infinity.
+        {"3.4e39", "2000", "Valid value for Speed of Wire is between 2500 and 3500 m/s !"},
+        {"-1e39", "2000", "Valid value for Speed of Wire is between 2500 and 3500 m/s !"},
+        {"3000", "1e39", "Valid value for Probe lenght is between 500 and 7900 mm !"},
+        {"3000", "-3.4e39", "Valid value for Probe lenght is between 500 and 7900 mm !"},
     };
     for (const Case& c : cases) {
         r.clearSent();
