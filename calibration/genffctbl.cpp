@@ -125,8 +125,8 @@ void TGenffrCt::GenTableClick() {
     // refused before the grid or the step changes.
     for (int row = 1; row <= Rows; ++row)
         if (!FitsSingle(levels[size_t(row)]) || !FitsSingle(volumes[size_t(row)]))
-            throw ConvertError(
-                TooLargeText("The table of a cylinder of length '" + length + "' m and radius '" + radius + "' m"));
+            throw ConvertError(TooLargeText("The table of a cylinder of length '" + TrimBlanks(length) +
+                                            "' m and radius '" + TrimBlanks(radius) + "' m"));
     LevelStep = step;
     grid_->FillColumn(0, 1, Rows, [&](int row) { return Q(FloatToFixed(levels[size_t(row)])); });
     grid_->FillColumn(1, 1, Rows, [&](int row) { return Q(FloatToFixed(volumes[size_t(row)])); });

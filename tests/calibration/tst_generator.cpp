@@ -135,10 +135,10 @@ void GeneratorTest::tablesBeyondAFloatAreRefused() {
         return QStringLiteral("The table of a cylinder of length '%1' m and radius '%2' m").arg(length, radius) + range;
     };
     const QString refused[][3] = {
-        {"3.4e39", "1.295", "'3.4e39'" + range},     {"5", "-1e39", "'-1e39'" + range},
-        {"1e35", "1.295", table("1e35", "1.295")},    // volumes up to 5.3E38 litres
-        {"1e-80", "2e35", table("1e-80", "2e35")},    // levels up to 4E38 mm, volumes tiny
-        {"-1e35", "1.295", table("-1e35", "1.295")},  // no geometric meaning, no infinity either
+        {"3.4e39", "1.295", "'3.4e39'" + range},      {"5", "-1e39", "'-1e39'" + range},
+        {"1e35", "   1.295", table("1e35", "1.295")},  // volumes up to 5.3E38 litres
+        {"1e-80", "2e35", table("1e-80", "2e35")},     // levels up to 4E38 mm, volumes tiny
+        {"-1e35", "1.295", table("-1e35", "1.295")},   // no geometric meaning, no infinity either
     };
     CalFixture f;
     TGenffrCt* g = f.forms().GenffrCt;
