@@ -286,7 +286,7 @@ void Tprobc::FormCreate() {
         } catch (const SerialError& e) {
             // A port that is missing or has no device behind it is not offered. One that exists
             // but is held or forbidden is: choosing it then tells the user why it cannot open.
-            if (e.kind != SerialError::AccessDenied) continue;
+            if (e.kind != SerialError::AccessDenied && e.kind != SerialError::InUse) continue;
         }
         Comsel->addItem(QStringLiteral("COM%1").arg(n));
         AddLog(QStringLiteral(" COM%1").arg(n));
