@@ -12,6 +12,7 @@ constexpr int kMaxText = 255;  // the fixed-capacity texts of the last lines sen
 
 ProbeBusLink::ProbeBusLink(QObject* parent, Hooks hooks) : QObject(parent), hooks_(std::move(hooks)) {
     port_ = Services::ports().create(this);
+    port_->setRole(QStringLiteral("RS485 probe bus"));
     replyTimer_ = Services::clock().createTimer(this, 300);
     cycleTimer_ = Services::clock().createTimer(this, 500);
     GuardedConnect(port_, &SerialLink::lineFeedReceived, this, [this] { receive(); });

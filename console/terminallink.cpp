@@ -21,6 +21,7 @@ struct WaitCount {
 TerminalLink::TerminalLink(QObject* parent) : QObject(parent) {
     TrmCom = Services::ports().create(this);
     TrmCom->setObjectName(QStringLiteral("TrmCom"));
+    TrmCom->setRole(QStringLiteral("RS232 terminal link"));
     TrmTmr = Services::clock().createTimer(this, ReplyTimeoutMs);
     TrmTmr->setObjectName(QStringLiteral("TrmTmr"));
     GuardedConnect(TrmCom, &SerialLink::lineFeedReceived, this, [this] { receive(); });

@@ -140,5 +140,9 @@ StartOutcome DressApplication(const ProgramIdentity& program, const QStringList&
         return outcome;
     }
     if (cl.userFolder) outcome.folderError = EnterUserFolder(program);
+    // The box says where the files go now: the folder the program was started in.
+    if (!outcome.folderError.isEmpty())
+        outcome.folderError +=
+            QStringLiteral("\rWorking in the folder %1 instead.").arg(QDir::toNativeSeparators(QDir::currentPath()));
     return outcome;
 }

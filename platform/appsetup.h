@@ -55,7 +55,7 @@ QString EnterUserFolder(const ProgramIdentity& program);
 // After the application object exists: name, version, desktop entry and window icon. Then, when
 // the command line (QCoreApplication::arguments(), the toolkit's options taken) says
 // --user-folder, moves into the user's folder. Returns the exit code for a command line it
-// cannot read, or what went wrong with the folder.
+// cannot read, or what went wrong with the folder and where the program works instead.
 struct StartOutcome {
     std::optional<int> exitCode;
     QString folderError;

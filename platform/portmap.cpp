@@ -4,11 +4,17 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 QString ComPortLinksFolder() {
@@ -55,6 +61,103 @@ QString JoinGroupAdvice(const QString& device) {
         .arg(ComDeviceGroup(device));
 }
 
+QString NonDeviceKind(const QString& device) {
+    struct stat st {};
+    if (device.isEmpty() || ::stat(QFile::encodeName(device).constData(), &st) != 0) return {};
+    switch (st.st_mode & S_IFMT) {
+    case S_IFCHR: return {};
+    case S_IFDIR: return QStringLiteral("a directory");
+    case S_IFREG: return QStringLiteral("a regular file");
+    case S_IFIFO: return QStringLiteral("a FIFO");
+    case S_IFSOCK: return QStringLiteral("a socket");
+    case S_IFBLK: return QStringLiteral("a block device");
+    default: return QStringLiteral("no device");
+    }
+}
+
+namespace {
+using Dir = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+QString ProgramOf(const QByteArray& proc) {
+    // The name it was started by; the kernel's short name where the command line is hidden.
+    QFile cmdline(QString::fromLatin1(proc + "/cmdline"));
+    if (cmdline.open(QIODevice::ReadOnly)) {
+        const QByteArray first = cmdline.read(4096).split('\0').value(0);
+        if (!first.isEmpty()) return QFileInfo(QString::fromLocal8Bit(first)).fileName();
+    }
+    QFile comm(QString::fromLatin1(proc + "/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+}
+}  // namespace
+
+std::optional<DeviceUser> OtherProcessUsing(const QString& device) {
+    // The links in /proc/<pid>/fd name what each descriptor leads to; read, never followed, so a
+    // descriptor on a hung network file cannot stall the search.
+    const QByteArray target = QFile::encodeName(QFileInfo(device).canonicalFilePath());
+    if (target.isEmpty()) return std::nullopt;
+    const Dir proc(::opendir("/proc"), ::closedir);
+    if (!proc) return std::nullopt;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    while (const dirent* p = ::readdir(proc.get())) {
+        const QByteArray pid(p->d_name);
+        if (pid.isEmpty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            pid == self)
+            continue;
+        const QByteArray where = "/proc/" + pid;
+        // Other users' descriptors are closed to us.
+        const Dir fds(::opendir((where + "/fd").constData()), ::closedir);
+        if (!fds) continue;
+        while (const dirent* f = ::readdir(fds.get())) {
+            char buf[4096];
+            const ssize_t n = ::readlinkat(::dirfd(fds.get()), f->d_name, buf, sizeof buf);
+            if (n > 0 && QByteArray(buf, int(n)) == target) return DeviceUser{ProgramOf(where), pid.toLongLong()};
+        }
+    }
+    return std::nullopt;
+}
+
+int TerminalOpenError(const QString& device) {
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal ? 0 : ENOTTY;
+}
+
+namespace {
+constexpr QLatin1String kDenied("permission denied");
+
+// The kernel's class of a character device ("tty", "mem", ...); empty where it registers none,
+// as for pseudo-terminals.
+QString DeviceClass(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISCHR(st.st_mode)) return {};
+    const QFileInfo subsystem(
+        QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major(st.st_rdev)).arg(minor(st.st_rdev)));
+    return subsystem.isSymLink() ? QFileInfo(subsystem.symLinkTarget()).fileName() : QString();
+}
+}  // namespace
+
+QString WhyNotASerialLine(const QString& device) {
+    if (const QString kind = NonDeviceKind(device); !kind.isEmpty()) return kind;
+    const QByteArray path = QFile::encodeName(device);
+    if (::access(path.constData(), R_OK | W_OK) != 0) return kDenied;
+    // Told without opening where the kernel says what the device is: /dev/null is open in every
+    // shell, which is no reason to call it in use.
+    if (const QString cls = DeviceClass(path); !cls.isEmpty() && cls != QLatin1String("tty"))
+        return QStringLiteral("not a terminal");
+    if (const auto user = OtherProcessUsing(device))
+        return QStringLiteral("in use by %1 (process %2)").arg(user->program).arg(user->pid);
+    switch (const int error = TerminalOpenError(device)) {
+    case 0: return {};
+    case ENOTTY: return QStringLiteral("not a terminal");
+    case EBUSY: return QStringLiteral("in use");
+    case EACCES:
+    case EPERM: return kDenied;
+    default: return QString::fromLocal8Bit(std::strerror(error)).toLower();
+    }
+}
+
 namespace {
 QString UsbText(const QSerialPortInfo& info) {
     QStringList parts;
@@ -84,7 +187,8 @@ ComPortState Inspect(int comNumber, const QList<QSerialPortInfo>& ports) {
     const QFileInfo dev(s.mapping.device);
     s.exists = dev.exists();
     if (!s.exists) return s;
-    s.mayOpen = ::access(QFile::encodeName(s.mapping.device).constData(), R_OK | W_OK) == 0;
+    s.whyNot = WhyNotASerialLine(s.mapping.device);
+    s.mayOpen = s.whyNot.isEmpty();
     s.usb = UsbTextFor(dev.canonicalFilePath(), ports);
     return s;
 }
@@ -115,9 +219,9 @@ QString ComPortsReport() {
                         SourceText(s.mapping), s.exists ? QStringLiteral("yes") : QStringLiteral("no"),
                         !s.exists   ? dash
                         : s.mayOpen ? QStringLiteral("yes")
-                                    : QStringLiteral("no"),
+                                    : QStringLiteral("no, ") + s.whyNot,
                         s.usb.isEmpty() ? dash : s.usb});
-        if (s.exists && !s.mayOpen && deniedDevice.isEmpty()) deniedDevice = s.mapping.device;
+        if (s.whyNot == kDenied && deniedDevice.isEmpty()) deniedDevice = s.mapping.device;
     }
     std::vector<qsizetype> width(rows.front().size(), 0);
     for (const QStringList& r : rows)
@@ -137,7 +241,7 @@ QString ComPortsReport() {
                "  ln -sfn /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0 %1/com3\n")
                .arg(ComPortLinksFolder());
     if (!deniedDevice.isEmpty())
-        out += QStringLiteral("\nTo open the ports marked \"no\" under \"May open\",\n%1.\n")
-                   .arg(JoinGroupAdvice(deniedDevice));
+        out += QStringLiteral("\nTo open the ports marked \"no, %1\" under \"May open\",\n%2.\n")
+                   .arg(kDenied, JoinGroupAdvice(deniedDevice));
     return out;
 }

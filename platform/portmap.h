@@ -7,6 +7,7 @@
 //   3. /dev/ttyS<n-1>.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct ComPortMapping {
     enum class Source { Environment, UserLink, Default };
@@ -27,17 +28,39 @@ QString ComDeviceGroup(const QString& device);
 // How to join that group, for error texts and the port list.
 QString JoinGroupAdvice(const QString& device);
 
+// What stands at the device when it is no character device: "a directory", "a regular file",
+// "a FIFO", "a socket", "a block device"; empty for a character device or nothing there.
+QString NonDeviceKind(const QString& device);
+
+// Another process that has the device open, among those this user may look into.
+struct DeviceUser {
+    QString program;
+    qint64 pid = 0;
+};
+std::optional<DeviceUser> OtherProcessUsing(const QString& device);
+
+// 0 when the device opens as a terminal; otherwise the error number of the open, or ENOTTY.
+// Opened without waiting (a FIFO or a line without carrier would block) and closed at once.
+int TerminalOpenError(const QString& device);
+
+// Why this user cannot open the device as a serial line: "a directory", "permission denied",
+// "in use by minicom (process 4242)", "not a terminal", ...; empty when it opens as one. A
+// device another process has open is not opened here: opening a port raises its modem lines.
+QString WhyNotASerialLine(const QString& device);
+
 struct ComPortState {
     int comNumber = 0;
     ComPortMapping mapping;
     bool exists = false;
-    // Read and write access for this user (not tried: opening a port raises its modem lines).
+    // Opens as a serial line for this user; whyNot says why not.
     bool mayOpen = false;
+    QString whyNot;
     // The USB adapter's description, maker and ids, where the system knows them.
     QString usb;
 };
 ComPortState InspectComPort(int comNumber);
 
 // COM1..COM16 as a table for the terminal: device, where the mapping came from, whether it
-// exists, whether this user may open it, the USB adapter; with how to map and how to get access.
+// exists, whether this user may open it as a serial line (or why not), the USB adapter; with how
+// to map and how to get access.
 QString ComPortsReport();

@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <cerrno>
+#include <vector>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -70,18 +71,49 @@ QString PortGoneText(int comNumber) {
         .arg(ComDevicePath(comNumber));
 }
 
+SerialError SerialError::InUseByLink(const std::string& tried, int comNumber, const SerialLink& holder) {
+    std::string by =
+        holder.role().isEmpty() ? "another link of this program" : "this program's " + holder.role().toStdString();
+    if (holder.comNumber() != comNumber) by += " on COM" + std::to_string(holder.comNumber());
+    return SerialError(InUse, tried + "the port is in use by " + by + "; disconnect it there, or choose another port");
+}
+
+SerialError SerialError::InUseElsewhere(const std::string& tried, const std::string& program) {
+    return SerialError(InUse, tried + "the port is in use by another program" +
+                                  (program.empty() ? std::string() : " (" + program + ")") +
+                                  "; close it there, or choose another port");
+}
+
 namespace {
 // Every text names the device tried, and where a mapping sent the port there, the mapping.
-std::string NoSuchPortText(int comNumber, const ComPortMapping& m) {
-    const std::string name = "COM" + std::to_string(comNumber);
-    if (m.device.isEmpty()) return name + ": no such port (" + m.origin.toStdString() + " is set empty)";
-    std::string text = name + ": no such port (" + m.device.toStdString();
+std::string MappedText(int comNumber, const ComPortMapping& m, const std::string& what, const std::string& device) {
+    std::string text = "COM" + std::to_string(comNumber) + ": " + what + " (" + device;
     if (m.source != ComPortMapping::Source::Default) text += ", from " + m.origin.toStdString();
     return text + ")";
+}
+
+std::string NoSuchPortText(int comNumber, const ComPortMapping& m) {
+    if (m.device.isEmpty())
+        return "COM" + std::to_string(comNumber) + ": no such port (" + m.origin.toStdString() + " is set empty)";
+    return MappedText(comNumber, m, "no such port", m.device.toStdString());
+}
+
+// A target that exists but is no serial line: a directory, a file, /dev/null.
+SerialError NotASerialLine(int comNumber, const ComPortMapping& m, const QString& is) {
+    return SerialError(SerialError::NoSuchPort, MappedText(comNumber, m, "not a serial line",
+                                                           (m.device + QStringLiteral(" is ") + is).toStdString()));
 }
 }  // namespace
 
 namespace {
+class QtSerialLink;
+// The links of this program that hold a port now: another link asking for the same device is
+// told which of them holds it. The lock QSerialPort takes would only say "permission error".
+std::vector<const QtSerialLink*>& OpenLinks() {
+    static std::vector<const QtSerialLink*> links;
+    return links;
+}
+
 class QtSerialLink final : public SerialLink {
 public:
     explicit QtSerialLink(QObject* parent) : SerialLink(parent), port_(this), dsrPoll_(this) {
@@ -108,26 +140,40 @@ public:
         baud_ = baud;
         const ComPortMapping mapping = MapComPort(comNumber);
         const QString path = mapping.device;
-        if (path.isEmpty() || !QFileInfo::exists(path))
+        const QByteArray node = QFile::encodeName(path);
+        struct stat st {};
+        if (path.isEmpty() || ::stat(node.constData(), &st) != 0)
             throw SerialError(SerialError::NoSuchPort, NoSuchPortText(comNumber, mapping));
+        if (const QString kind = NonDeviceKind(path); !kind.isEmpty()) throw NotASerialLine(comNumber, mapping, kind);
+        const std::string tried = "COM" + std::to_string(comNumber) + " (" + path.toStdString() + "): ";
+        // By device number: a by-id name and its ttyUSB name, or two COM numbers mapped to one
+        // device, are the same port.
+        for (const QtSerialLink* other : OpenLinks())
+            if (other != this && other->device_ == st.st_rdev) throw SerialError::InUseByLink(tried, comNumber, *other);
         port_.setPortName(path);
         if (!port_.open(QIODevice::ReadWrite)) {
             const auto err = port_.error();
-            const std::string tried = "COM" + std::to_string(comNumber) + " (" + path.toStdString() + "): ";
-            const std::string why = port_.errorString().toStdString();
             if (err == QSerialPort::DeviceNotFoundError)
                 throw SerialError(SerialError::NoSuchPort, NoSuchPortText(comNumber, mapping));
             if (err == QSerialPort::PermissionError) {
-                // The same error stands for a port held by another program: advise on the group
-                // only where the user may not use the device.
-                const bool allowed = ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
-                throw SerialError(SerialError::AccessDenied, allowed ? tried + why
-                                                                     : tried + why + "; to use serial ports, " +
-                                                                           JoinGroupAdvice(path).toStdString());
+                // QSerialPort says so for a device this user may not open, and for one another
+                // program holds, by its lock file or for itself alone (EBUSY).
+                if (::access(node.constData(), R_OK | W_OK) != 0)
+                    throw SerialError(SerialError::AccessDenied, tried + "Permission denied; to use serial ports, " +
+                                                                     JoinGroupAdvice(path).toStdString());
+                const auto user = OtherProcessUsing(path);
+                throw SerialError::InUseElsewhere(
+                    tried, user ? QStringLiteral("%1, process %2").arg(user->program).arg(user->pid).toStdString()
+                                : std::string());
             }
-            throw SerialError(SerialError::Other, tried + why);
+            // A character device that is no terminal (/dev/null) fails only once open.
+            if (TerminalOpenError(path) == ENOTTY)
+                throw NotASerialLine(comNumber, mapping, QStringLiteral("not a terminal"));
+            throw SerialError(SerialError::Other, tried + port_.errorString().toStdString());
         }
         ++opening_;
+        device_ = st.st_rdev;
+        OpenLinks().push_back(this);
         port_.setBaudRate(baud);
         port_.setDataBits(QSerialPort::Data8);
         port_.setParity(QSerialPort::NoParity);
@@ -147,6 +193,7 @@ public:
     }
     void close() override {
         dsrPoll_.stop();
+        std::erase(OpenLinks(), this);
         if (port_.isOpen()) {
             releaseRs485();
             port_.close();
@@ -314,6 +361,7 @@ private:
     QTimer dsrPoll_;
     QByteArray buffer_;
     QString path_;  // the device node the port was opened on
+    dev_t device_ = 0;
     bool lastDsr_ = false;
     bool dsrSupported_ = true;
     int opening_ = 0;

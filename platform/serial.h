@@ -9,13 +9,20 @@
 
 #include "common/errors.h"
 
+class SerialLink;
+
 struct SerialError : AppError {
-    enum Kind { NoSuchPort, AccessDenied, Other };
+    // InUse: held by another link of this program or by another program.
+    enum Kind { NoSuchPort, AccessDenied, InUse, Other };
     SerialError(Kind k, const std::string& msg) : AppError(msg), kind(k) {}
     // What a write to a port that is not open (or has gone) reports.
     static SerialError NotOpen(int comNumber) {
         return SerialError(Other, "COM" + std::to_string(comNumber) + ": port not open");
     }
+    // A port held by another link of this program; tried names the port ("COM1 (/dev/ttyS0): ").
+    static SerialError InUseByLink(const std::string& tried, int comNumber, const SerialLink& holder);
+    // A port held by another program, named where it can be told ("minicom, process 4242").
+    static SerialError InUseElsewhere(const std::string& tried, const std::string& program);
     Kind kind;
 };
 
@@ -44,6 +51,11 @@ public:
     virtual void setRs485(bool on) { rs485_ = on; }
     bool rs485() const { return rs485_; }
 
+    // What the program uses the link for ("RS232 terminal link"): a link that asks for a
+    // port this one holds is told so.
+    void setRole(const QString& role) { role_ = role; }
+    QString role() const { return role_; }
+
     int comNumber() const { return com_; }
     int baud() const { return baud_; }
 
@@ -69,6 +81,7 @@ protected:
     int baud_ = 9600;
     bool dtr_ = false;
     bool rs485_ = false;
+    QString role_;
 
 private:
     void schedule();

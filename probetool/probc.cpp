@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -31,6 +32,20 @@
 
 namespace {
 QString g_helpFile;
+
+// The help viewer's window. Esc closes it, as it closes the program's dialogs.
+class HelpViewerWindow : public PlainForm {
+public:
+    explicit HelpViewerWindow(QWidget* parent) : PlainForm("HelpViewerWindow", "", parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+            close();
+        else
+            PlainForm::keyPressEvent(event);
+    }
+};
 
 using FormKit::Named;
 }  // namespace
@@ -271,7 +286,7 @@ void Tprobc::FormCreate() {
         } catch (const SerialError& e) {
             // A port that is missing or has no device behind it is not offered. One that exists
             // but is held or forbidden is: choosing it then tells the user why it cannot open.
-            if (e.kind != SerialError::AccessDenied) continue;
+            if (e.kind != SerialError::AccessDenied && e.kind != SerialError::InUse) continue;
         }
         Comsel->addItem(QStringLiteral("COM%1").arg(n));
         AddLog(QStringLiteral(" COM%1").arg(n));
@@ -364,7 +379,7 @@ void Tprobc::ShowHelp(int context) {
     if (helpFile_.isEmpty()) return;
     if (!helpViewer_) {
         // The browser sits in a window of its own, which a screen reader sees as a window.
-        auto* frame = new PlainForm("HelpViewerWindow", "", this);
+        auto* frame = new HelpViewerWindow(this);
         frame->setWindowFlag(Qt::Window);
         frame->setWindowTitle(OstrelTitle);
         frame->resize(520, 420);
@@ -380,6 +395,9 @@ void Tprobc::ShowHelp(int context) {
     helpViewer_->setSource(url);
     helpViewer_->window()->show();
     helpViewer_->window()->raise();
+    // The page is one topic, the main window's, and is read from its top: the browser would
+    // leave it scrolled to the anchor (past the page's margin), or where it was last left.
+    helpViewer_->verticalScrollBar()->setValue(0);
 }
 
 void Tprobc::BitBtnHelpClick() {

@@ -80,8 +80,9 @@ void SimSerialLink::open(int comNumber, int baud) {
     const std::string name = "COM" + std::to_string(comNumber);
     const auto& p = ports_->ports_.value(comNumber);
     if (!p.exists) throw SerialError(SerialError::NoSuchPort, name + ": no such port");
-    if (p.busy || ports_->openLink(comNumber))
-        throw SerialError(SerialError::AccessDenied, name + ": the port is in use by another program");
+    if (const SimSerialLink* holder = ports_->openLink(comNumber))
+        throw SerialError::InUseByLink(name + ": ", comNumber, *holder);
+    if (p.busy) throw SerialError::InUseElsewhere(name + ": ", {});
     open_ = true;
     dtr_ = false;
     input_.clear();

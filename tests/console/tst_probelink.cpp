@@ -148,7 +148,9 @@ void ProbeLinkTest::portHeldByTerminalLink() {
     const PromptRecord& box = r.env.prompts.shown[0];
     QCOMPARE(box.caption, QStringLiteral("Vantrel control"));
     QCOMPARE(box.icon, MsgIcon::Error);
-    QCOMPARE(box.text, QStringLiteral("COM1: the port is in use by another program."));
+    // Not the other program a permission error would suggest: this program's other link.
+    QCOMPARE(box.text, QStringLiteral("COM1: the port is in use by this program's RS232 terminal link; disconnect it "
+                                      "there, or choose another port."));
     auto* button = r.find("ProbeConnect");
     QVERIFY(button->isChecked());
     QCOMPARE(button->text(), QStringLiteral("Connect "));
@@ -161,6 +163,17 @@ void ProbeLinkTest::portHeldByTerminalLink() {
     QCOMPARE(button->text(), QStringLiteral("Connect"));
     QVERIFY(r.session().terminal().isOpen());
     QCOMPARE(r.env.prompts.shown.size(), 1);
+    // The other way round: the probe bus holds COM1 and the terminal link asks for it.
+    r.click("TrmConnect");
+    QVERIFY(!r.session().terminal().isOpen());
+    r.click("ProbeConnect");
+    QVERIFY(r.w->probeBus().isOpen());
+    r.env.prompts.queue(PromptAnswer::ok());
+    r.click("TrmConnect");
+    QVERIFY(!r.session().terminal().isOpen());
+    QCOMPARE(r.env.prompts.shown.size(), 2);
+    QCOMPARE(r.env.prompts.shown[1].text, QStringLiteral("COM1: the port is in use by this program's RS485 probe bus; "
+                                                         "disconnect it there, or choose another port."));
 }
 
 void ProbeLinkTest::sequenceNibbles() {

@@ -57,6 +57,47 @@ inline QString asUnprivileged(const std::function<void()>& fn) {
         [] { return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? QString() : QStringLiteral("no setuid"); }, fn);
 }
 
+// Another program that holds something (a port, say): hold() runs in a child process, which
+// then stays until this object goes, and runs release() before it ends (a lock left behind
+// would hold the next test). Ready once hold() has returned.
+class HeldByChild {
+public:
+    explicit HeldByChild(const std::function<void()>& hold, const std::function<void()>& release = {}) {
+        int ready[2], stay[2];
+        if (::pipe(ready) != 0 || ::pipe(stay) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(stay[1]);
+            hold();
+            (void)!::write(ready[1], "r", 1);
+            char c;
+            while (::read(stay[0], &c, 1) > 0) {}
+            if (release) release();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stay[0]);
+        char c;
+        ready_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        stay_ = stay[1];
+    }
+    ~HeldByChild() {
+        if (stay_ >= 0) ::close(stay_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    HeldByChild(const HeldByChild&) = delete;
+    HeldByChild& operator=(const HeldByChild&) = delete;
+    bool ready() const { return ready_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int stay_ = -1;
+    bool ready_ = false;
+};
+
 // The number of a process that has ended.
 inline pid_t endedProcess() {
     const pid_t pid = ::fork();

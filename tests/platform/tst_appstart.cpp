@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "platform/appsetup.h"
 #include "sim/testenv.h"
+#include "tests/platform/childprocess.h"
 
 namespace {
 const ProgramIdentity Tool{"marvane", "org.tankcfg.Marvane", "Marvane", "Sets up a console."};
@@ -152,9 +154,21 @@ void AppStartTest::folderThatCannotBeMadeIsReportedAndTheStartStaysPut() {
     blocker.close();
     const StartOutcome start = DressApplication(Tool, Args({"--user-folder"}));
     QVERIFY(!start.exitCode);
+    // Which folder failed, and where the files go now.
+    const QString stayed = QStringLiteral("\rWorking in the folder %1 instead.").arg(startDir_);
     QCOMPARE(start.folderError,
-             QStringLiteral("Cannot create the folder %1/Documents/Marvane/data.").arg(home_->path()));
+             QStringLiteral("Cannot create the folder %1/Documents/Marvane/data.").arg(home_->path()) + stayed);
     QCOMPARE(QDir::currentPath(), startDir_);
+
+    // A home the user may not write to.
+    QVERIFY(QFile::remove(home_->path() + QStringLiteral("/Documents")));
+    QVERIFY(::chmod(QFile::encodeName(home_->path()).constData(), 0555) == 0);
+    const QString text = childprocess::asUnprivileged([] {
+        if (const QString error = DressApplication(Tool, Args({"--user-folder"})).folderError; !error.isEmpty())
+            throw AppError(error.toStdString());
+    });
+    QVERIFY(::chmod(QFile::encodeName(home_->path()).constData(), 0755) == 0);
+    QCOMPARE(text, QStringLiteral("Cannot create the folder %1/Documents/Marvane/data.").arg(home_->path()) + stayed);
 }
 
 TANKCFG_TEST_MAIN(AppStartTest)

@@ -14,6 +14,7 @@
 #include "platform/portmap.h"
 #include "platform/serial.h"
 #include "sim/testenv.h"
+#include "tests/platform/childprocess.h"
 
 namespace {
 // A fresh pseudo-terminal: its slave side is a device that exists and opens.
@@ -51,6 +52,11 @@ QString ReportLine(const QString& report, int com) {
         if (line.startsWith(QStringLiteral("COM%1 ").arg(com))) return line;
     return {};
 }
+
+// The "May open" column of a port's line; columns stand two blanks or more apart.
+QString MayOpen(const QString& report, int com) {
+    return ReportLine(report, com).split(QRegularExpression(QStringLiteral("\\s{2,}"))).value(4);
+}
 }  // namespace
 
 class PortsMapTest : public QObject {
@@ -65,6 +71,7 @@ private slots:
     void missingPortErrorsNameTheDeviceTried();
     void permissionErrorSaysHowToJoinTheGroup();
     void portListShowsEveryComWithDeviceAndAccess();
+    void onlyASerialLineMayBeOpened();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -176,27 +183,31 @@ void PortsMapTest::permissionErrorSaysHowToJoinTheGroup() {
     // The advice names the group that owns the device; dialout where there is none to tell.
     QCOMPARE(JoinGroupAdvice(QStringLiteral("/dev/ttyUSB99")),
              QString("join the dialout group: sudo usermod -aG dialout $USER, then log in again"));
-    if (::geteuid() == 0) QSKIP("root may open any device: the refusal cannot be made here");
     Pty pty;
     if (pty.path.isEmpty()) QSKIP("no pseudo-terminal here");
     QVERIFY(::chmod(QFile::encodeName(pty.path).constData(), 0) == 0);
-    link(QStringLiteral("com8"), pty.path);
-    QtSerialPorts real;
-    std::unique_ptr<SerialLink> port(real.create(nullptr));
-    try {
-        port->open(8, 9600);
-        QFAIL("a device the user may not use opened");
-    } catch (const SerialError& e) {
-        QCOMPARE(e.kind, SerialError::AccessDenied);
-        const QString text = QString::fromStdString(e.what());
-        QVERIFY2(text.startsWith(QStringLiteral("COM8 (%1): ").arg(pty.path)), qPrintable(text));
-        QVERIFY2(
-            text.endsWith(QStringLiteral("sudo usermod -aG %1 $USER, then log in again").arg(ComDeviceGroup(pty.path))),
-            qPrintable(text));
-    }
-    const QString line = ReportLine(ComPortsReport(), 8);
-    QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\byes\\s+no\\b"))), qPrintable(line));
-    QVERIFY(ComPortsReport().contains(QStringLiteral("sudo usermod -aG")));
+    qputenv("SERIAL_COM8", pty.path.toLocal8Bit());
+    // Root may open any device: the refusal is tried as a user without privileges.
+    const QString text = childprocess::asUnprivileged([] {
+        QtSerialPorts real;
+        std::unique_ptr<SerialLink> port(real.create(nullptr));
+        try {
+            port->open(8, 9600);
+        } catch (const SerialError& e) {
+            if (e.kind != SerialError::AccessDenied) throw AppError("not a refusal: " + std::string(e.what()));
+            throw;
+        }
+    });
+    QCOMPARE(text, QStringLiteral("COM8 (%1): Permission denied; to use serial ports, join the %2 group: sudo usermod "
+                                  "-aG %2 $USER, then log in again")
+                       .arg(pty.path, ComDeviceGroup(pty.path)));
+    const QString listed = childprocess::asUnprivileged([] {
+        const QString report = ComPortsReport();
+        throw AppError((MayOpen(report, 8) + QLatin1Char('|') + report).toStdString());
+    });
+    QCOMPARE(listed.section(QLatin1Char('|'), 0, 0), QString("no, permission denied"));
+    QVERIFY2(listed.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(ComDeviceGroup(pty.path))),
+             qPrintable(listed));
 }
 
 void PortsMapTest::portListShowsEveryComWithDeviceAndAccess() {
@@ -215,6 +226,50 @@ void PortsMapTest::portListShowsEveryComWithDeviceAndAccess() {
     QCOMPARE(columns(16), QStringList({"COM16", "/dev/ttyS15", "default", "no", "-", "-"}));
     // Where to put the links, in the words of the folder this user has.
     QVERIFY(report.contains(links_ + QStringLiteral("/com3")));
+}
+
+void PortsMapTest::onlyASerialLineMayBeOpened() {
+    Pty pty;
+    if (pty.path.isEmpty()) QSKIP("no pseudo-terminal here");
+    const QString folder = home_->path() + QStringLiteral("/folder"), file = home_->path() + QStringLiteral("/file"),
+                  fifo = home_->path() + QStringLiteral("/fifo");
+    QVERIFY(QDir().mkpath(folder));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString com1 = link(QStringLiteral("com1"), folder), com2 = link(QStringLiteral("com2"), file),
+                  com3 = link(QStringLiteral("com3"), fifo);
+    qputenv("SERIAL_COM4", "/dev/null");
+    link(QStringLiteral("com5"), pty.path);
+
+    // Connecting says what stands there and where the mapping came from; the FIFO is not waited on.
+    QCOMPARE(QString::fromStdString(OpenError(1)),
+             QStringLiteral("COM1: not a serial line (%1 is a directory, from %2)").arg(folder, com1));
+    QCOMPARE(QString::fromStdString(OpenError(2)),
+             QStringLiteral("COM2: not a serial line (%1 is a regular file, from %2)").arg(file, com2));
+    QCOMPARE(QString::fromStdString(OpenError(3)),
+             QStringLiteral("COM3: not a serial line (%1 is a FIFO, from %2)").arg(fifo, com3));
+    QCOMPARE(OpenError(4), std::string("COM4: not a serial line (/dev/null is not a terminal, from SERIAL_COM4)"));
+    QCOMPARE(OpenError(5), std::string("opened"));
+
+    // The list tells the same before anyone presses Connect.
+    QString report = ComPortsReport();
+    QCOMPARE(MayOpen(report, 1), QString("no, a directory"));
+    QCOMPARE(MayOpen(report, 2), QString("no, a regular file"));
+    QCOMPARE(MayOpen(report, 3), QString("no, a FIFO"));
+    QCOMPARE(MayOpen(report, 4), QString("no, not a terminal"));
+    QCOMPARE(MayOpen(report, 5), QString("yes"));
+
+    // A port another program holds is left alone and named.
+    const childprocess::HeldByChild other([&] {
+        if (::open(QFile::encodeName(pty.path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK) < 0) ::_exit(1);
+    });
+    QVERIFY(other.ready());
+    report = ComPortsReport();
+    QCOMPARE(MayOpen(report, 5), QStringLiteral("no, in use by %1 (process %2)")
+                                     .arg(QFileInfo(QCoreApplication::arguments().constFirst()).fileName())
+                                     .arg(other.pid()));
 }
 
 TANKCFG_TEST_MAIN(PortsMapTest)

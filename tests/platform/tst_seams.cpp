@@ -297,11 +297,29 @@ void SeamsTest::simLinkMissingAndBusyPorts() {
         link->open(5, 9600);
         QFAIL("COM5 is busy");
     } catch (const SerialError& e) {
-        QCOMPARE(e.kind, SerialError::AccessDenied);
+        QCOMPARE(e.kind, SerialError::InUse);
+        QCOMPARE(std::string(e.what()),
+                 "COM5: the port is in use by another program; close it there, or choose another port");
     }
     QVERIFY(!link->isOpen());
     env.ports.addEmptyPort(6);
     link->open(6, 9600);
+    // A second link of this program on the same port is told which link holds it.
+    std::unique_ptr<SerialLink> second(Services::ports().create(nullptr));
+    for (const QString& role : {QString(), QStringLiteral("RS232 terminal link")}) {
+        link->setRole(role);
+        try {
+            second->open(6, 9600);
+            QFAIL("COM6 is held by the first link");
+        } catch (const SerialError& e) {
+            QCOMPARE(e.kind, SerialError::InUse);
+            QCOMPARE(QString::fromStdString(e.what()),
+                     QStringLiteral("COM6: the port is in use by %1; disconnect it there, or choose another port")
+                         .arg(role.isEmpty() ? QStringLiteral("another link of this program")
+                                             : QStringLiteral("this program's ") + role));
+        }
+    }
+    QVERIFY(!second->isOpen());
     bool lost = false;
     QObject::connect(link.get(), &SerialLink::lost, [&] { lost = true; });
     env.ports.remove(6);

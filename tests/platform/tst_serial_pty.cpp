@@ -1,6 +1,6 @@
 // The real serial link on a pseudo-terminal, on the programs' event loop: a line that hangs up
 // or a device that goes is the port lost, once, with the CPU left idle; line noise and input
-// purges are not; RS-485 mode on a port without modem lines.
+// purges are not; RS-485 mode on a port without modem lines; a port held elsewhere.
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/serial.h"
+#include "tests/platform/childprocess.h"
 #include "tests/programloop.h"
 
 namespace {
@@ -103,6 +106,7 @@ private slots:
     void hangUpWhileIdleIsThePortLostOnce();
     void noiseWithInputPurgesKeepsTheLinkAnswering();
     void rs485OnAPortWithoutModemLinesSendsPlainly();
+    void aPortInUseSaysByWhomAndNamesTheDevice();
 };
 
 void SerialPtyTest::hangUpWhileIdleIsThePortLostOnce() {
@@ -206,6 +210,61 @@ void SerialPtyTest::rs485OnAPortWithoutModemLinesSendsPlainly() {
     link->close();
     link->open(kCom, 9600);  // the option stays with the link
     QVERIFY(link->rs485());
+}
+
+// Held by this program's other link, or by another program, the port says so, not that the
+// user lacks permission, which sends a technician to the wrong remedy.
+void SerialPtyTest::aPortInUseSaysByWhomAndNamesTheDevice() {
+    PtyLink held;
+    if (!held.open()) QSKIP("no pseudo-terminals here");
+    const QString path = held.pty.path;
+    const auto openError = [](int com) {
+        QtSerialPorts real;
+        std::unique_ptr<SerialLink> link(real.create(nullptr));
+        return childprocess::errorText([&] { link->open(com, 9600); });
+    };
+    const QString retry = QStringLiteral("; disconnect it there, or choose another port");
+    held.link->setRole(QStringLiteral("RS485 probe bus"));
+    QCOMPARE(openError(kCom),
+             QStringLiteral("COM9 (%1): the port is in use by this program's RS485 probe bus").arg(path) + retry);
+    // Another COM number mapped to the same device is the same port.
+    qputenv("SERIAL_COM10", path.toLocal8Bit());
+    QCOMPARE(
+        openError(10),
+        QStringLiteral("COM10 (%1): the port is in use by this program's RS485 probe bus on COM9").arg(path) + retry);
+    qunsetenv("SERIAL_COM10");
+    held.link->close();
+
+    // Another program holding it through its lock file is named where the system shows it.
+    const QString elsewhere = QStringLiteral("; close it there, or choose another port");
+    {
+        QtSerialPorts real;
+        std::unique_ptr<SerialLink> theirs;
+        childprocess::HeldByChild other(
+            [&] {
+                theirs.reset(real.create(nullptr));
+                theirs->open(kCom, 9600);
+            },
+            [&] { theirs.reset(); });
+        QVERIFY(other.ready());
+        QCOMPARE(openError(kCom), QStringLiteral("COM9 (%1): the port is in use by another program (%2, process %3)")
+                                          .arg(path, QFileInfo(QCoreApplication::arguments().constFirst()).fileName())
+                                          .arg(other.pid()) +
+                                      elsewhere);
+    }
+    // One holding it for itself alone (the terminal's exclusive mode), unseen by this user.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    const QString text = childprocess::asUnprivileged([] {
+        QtSerialPorts real;
+        std::unique_ptr<SerialLink> link(real.create(nullptr));
+        link->open(kCom, 9600);
+    });
+    ::close(fd);
+    QCOMPARE(text, QStringLiteral("COM9 (%1): the port is in use by another program").arg(path) + elsewhere);
+    // Free again, it opens.
+    QVERIFY(held.open());
 }
 
 TANKCFG_PROGRAM_LOOP_TEST_MAIN(SerialPtyTest)

@@ -1,5 +1,6 @@
 // The bus scan window, the help window and the help file.
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include "ostrelrig.h"
@@ -321,6 +322,19 @@ void ScanHelpTest::f1OpensHelpFileAtTopic() {
     QCOMPARE(v->source().adjusted(QUrl::RemoveFragment).toString(), OstrelHelpFile);
     QVERIFY(v->toPlainText().contains("The main window"));
     QVERIFY(v->toPlainText().contains("Scan bus"));
+    // It opens at its first line, and Esc closes it, as a dialog closes; F1 shows it at the top again.
+    QCOMPARE(v->verticalScrollBar()->value(), 0);
+    QVERIFY(v->verticalScrollBar()->maximum() > 0);
+    v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
+    QTest::keyClick(v, Qt::Key_Escape);
+    QVERIFY(!v->window()->isVisible());
+    QTest::keyClick(r.w.get(), Qt::Key_F1);
+    QVERIFY(v->isVisible());
+    QCOMPARE(v->verticalScrollBar()->value(), 0);
+    // The ports as the program finds them now, and what to do when it finds none.
+    for (const char* told :
+         {"SERIAL_COM", "~/.config/tankcfg/dosdevices", "ostrel --ports", "dialout", "No useble/avelable COM ports."})
+        QVERIFY2(v->toPlainText().contains(QLatin1String(told)), told);
     // The calibration's error box has a Help button: it opens the file at its start.
     r.env.prompts.queue(PromptAnswer::pressed(MbHelp));
     r.edit("CPoint1")->setText("10");

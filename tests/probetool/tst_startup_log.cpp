@@ -68,7 +68,8 @@ void StartupLogTest::portThatCannotBeOpened() {
     QCOMPARE(r.combo("Comsel")->itemText(0), QString("COM2"));
     QCOMPARE(r.combo("Comsel")->itemText(1), QString("COM3"));
     QCOMPARE(r.log().mid(0, 3), (QStringList{"Com port scan complete.", " COM3", " COM2"}));
-    QCOMPARE(r.promptTexts(), QStringList{"COM2: the port is in use by another program."});
+    QCOMPARE(r.promptTexts(),
+             QStringList{"COM2: the port is in use by another program; close it there, or choose another port."});
     QCOMPARE(r.env.prompts.shown[0].caption, QString("Probe config"));
     QVERIFY(!r.port()->isOpen());
     // The rest of start-up took place.
