@@ -150,9 +150,10 @@ mv "$tmp/moved-module" "$root/$moduledir"
 [ "$out" = "chart view: none" ] || fail "marvane drew a chart without the module beside it: $out"
 run_menu_start ostrel "Probe config"
 
-# The menu start works in the user's own folder, and leaves the directory it started in alone.
-for folder in Marvane Ostrel; do
-  for sub in data log; do [ -d "$HOME/Documents/$folder/$sub" ] || fail "$folder: no working folder with $sub"; done
-done
+# The menu start works in the user's own folder, with what each program's dialogs start in, and
+# leaves the directory it started in alone.
+for sub in data log; do [ -d "$HOME/Documents/Marvane/$sub" ] || fail "Marvane: no working folder with $sub"; done
+[ -d "$HOME/Documents/Ostrel" ] && [ -z "$(ls -A "$HOME/Documents/Ostrel")" ] ||
+  fail "Ostrel: no working folder of its own, or one with what it does not use: $(ls -A "$HOME/Documents/Ostrel")"
 [ -z "$(ls -A "$tmp/cwd")" ] || fail "a menu start wrote into the directory it was started in"
 echo "package $(basename "$deb") checked"
