@@ -17,9 +17,12 @@
 
 const char* const MarvaneTitle = "Vantrel control";
 
-const ProgramIdentity Marvane{"marvane", "org.tankcfg.Marvane", "Marvane",
+const ProgramIdentity Marvane{"marvane",
+                              "org.tankcfg.Marvane",
+                              "Marvane",
                               "Marvane sets up a fuel-tank level console: its tanks, probes, leak read "
-                              "modules and calibration tables."};
+                              "modules and calibration tables.",
+                              {"data", "log"}};
 
 MarvaneProgram::MarvaneProgram() : session_(std::make_unique<ConsoleSession>()) {
     ConsoleSession& s = *session_;

@@ -21,6 +21,15 @@
 void PrepareApplication() { std::signal(SIGXFSZ, SIG_IGN); }
 
 namespace {
+// " with its data and log subfolders", or nothing for a program without any.
+QString SubfoldersText(const ProgramIdentity& program) {
+    QStringList names;
+    for (const char* sub : program.subfolders) names << QString::fromLatin1(sub);
+    if (names.isEmpty()) return {};
+    return QStringLiteral(" with its %1 subfolder%2")
+        .arg(names.join(QStringLiteral(" and ")), names.size() > 1 ? QStringLiteral("s") : QString());
+}
+
 struct Parser {
     QCommandLineParser p;
     QCommandLineOption help, version, ports, userFolder;
@@ -31,10 +40,10 @@ struct Parser {
                 QStringLiteral("Lists COM1 to COM16: the device each stands for, whether it exists, "
                                "its USB adapter and whether you may open it; then ends.")),
           userFolder(QStringLiteral("user-folder"),
-                     QStringLiteral("Works in your own folder %1, created with its data and log "
-                                    "subfolders; the desktop menu starts the program so. Without it "
-                                    "the program works in the current directory.")
-                         .arg(QDir::toNativeSeparators(UserFolderPath(program)))) {
+                     QStringLiteral("Works in your own folder %1, created at the first start%2; the "
+                                    "desktop menu starts the program so. Without it the program works in "
+                                    "the current directory.")
+                         .arg(QDir::toNativeSeparators(UserFolderPath(program)), SubfoldersText(program))) {
         p.setApplicationDescription(QString::fromUtf8(program.summary));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         p.addOptions({help, version, ports, userFolder});
@@ -107,10 +116,14 @@ QString UserFolderPath(const ProgramIdentity& program) {
 QString EnterUserFolder(const ProgramIdentity& program) {
     const QString path = UserFolderPath(program);
     QDir dir(path);
-    for (const char* sub : {"data", "log"}) {
-        if (!dir.mkpath(QString::fromLatin1(sub)))
+    // What the program's dialogs start in, or the folder alone where they start in it.
+    QStringList folders;
+    for (const char* sub : program.subfolders) folders << QString::fromLatin1(sub);
+    if (folders.isEmpty()) folders << QStringLiteral(".");
+    for (const QString& sub : folders) {
+        if (!dir.mkpath(sub))
             return QStringLiteral("Cannot create the folder %1.")
-                .arg(QDir::toNativeSeparators(dir.filePath(QString::fromLatin1(sub))));
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(dir.filePath(sub))));
     }
     if (!QDir::setCurrent(path))
         return QStringLiteral("Cannot work in the folder %1.").arg(QDir::toNativeSeparators(path));

@@ -11,6 +11,7 @@ void PrepareApplication();
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 struct ProgramIdentity {
     // Command and application name: "marvane".
@@ -21,6 +22,9 @@ struct ProgramIdentity {
     const char* folderName;
     // One line for --help.
     const char* summary;
+    // What its file dialogs start in, made with the user's folder: Marvane's "data" and "log";
+    // none where the program keeps its files in the folder itself.
+    std::vector<const char*> subfolders;
 };
 
 // What the command line asks for. Options: -h/--help, -v/--version, --ports, --user-folder.
@@ -48,7 +52,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv, const ProgramIdentit
 // The per-user working folder: <documents>/<folderName>, or ~/Documents/<folderName> where
 // the documents folder is the home folder itself.
 QString UserFolderPath(const ProgramIdentity& program);
-// Creates the folder with its data and log subfolders and makes it the current directory.
+// Creates the folder with the program's subfolders and makes it the current directory.
 // Returns what went wrong, empty on success.
 QString EnterUserFolder(const ProgramIdentity& program);
 

@@ -12,9 +12,12 @@
 #include "probetool/scanb.h"
 
 namespace {
-const ProgramIdentity Ostrel{"ostrel", "org.tankcfg.Ostrel", "Ostrel",
+const ProgramIdentity Ostrel{"ostrel",
+                             "org.tankcfg.Ostrel",
+                             "Ostrel",
                              "Ostrel sets up the level probes on an RS-485 probe bus: address, speed of "
-                             "wire, length, filter, float mode and two-point calibration."};
+                             "wire, length, filter, float mode and two-point calibration.",
+                             {}};  // it proposes its frame logs in the folder itself
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -51,6 +51,10 @@ public:
     // Distance of float 1 (fuel) or 2 (water) from the probe head, in mm.
     void setFloat(int sensor, double mm) { (sensor == 2 ? float2Mm_ : float1Mm_) = mm; }
     double floatMm(int sensor) const { return sensor == 2 ? float2Mm_ : float1Mm_; }
+    // The probe's physical length: a level counts up from its bottom end, as a tank's level
+    // does, where a distance counts down from its head.
+    static constexpr double LengthMm = 4000.0;
+    void setLevel(int sensor, double mm) { setFloat(sensor, LengthMm - mm); }
     double physicalSpeed = 3000.0;
     int floats = 2;
     uint8_t status = 0x01;

@@ -37,3 +37,15 @@ bool DevsimProcess::start(int timeoutMs) {
     if (error_.isEmpty()) error_ = QStringLiteral("no 'ready' from devsim");
     return false;
 }
+
+QString DevsimProcess::command(const QString& line, int timeoutMs) {
+    proc_.write((line + QLatin1Char('\n')).toLocal8Bit());
+    QElapsedTimer t;
+    t.start();
+    QByteArray said;
+    while (!said.contains('\n') && t.elapsed() < timeoutMs && proc_.state() == QProcess::Running) {
+        proc_.waitForReadyRead(50);  // wakes for standard output only: standard error is polled
+        said += proc_.readAllStandardError();
+    }
+    return QString::fromLocal8Bit(said).trimmed();
+}

@@ -12,6 +12,9 @@ public:
     // Waits (real time, bounded) until devsim has printed "ready".
     bool start(int timeoutMs = 15000);
     QString path(const QString& name) const { return paths_.value(name); }
+    // A command line on devsim's standard input (started with --commands /dev/stdin); waits
+    // (real time, bounded) for devsim's answer on standard error and returns it.
+    QString command(const QString& line, int timeoutMs = 5000);
     QString error() const { return error_; }
 
 private:

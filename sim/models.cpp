@@ -1,5 +1,8 @@
 #include "sim/models.h"
 
+#include <array>
+#include <optional>
+
 #include "sim/consolemodel.h"
 #include "sim/consoleprobe.h"
 #include "sim/identprobe.h"
@@ -75,4 +78,34 @@ std::unique_ptr<DeviceModel> CreateDeviceModel(const QString& spec, QString* err
     }
     if (error) *error = QStringLiteral("no device model named '%1'").arg(name);
     return nullptr;
+}
+
+QString MoveFloats(const QList<DeviceBus*>& buses, const QString& command, bool* moved) {
+    *moved = false;
+    const QStringList words = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = words.size() == 2 || words.size() == 3;
+    const int addr = ok ? words[0].toInt(&ok) : -1;
+    std::array<std::optional<double>, 2> levels;
+    for (int i = 1; ok && i < words.size(); ++i) {
+        const double mm = words[i].toDouble(&ok);
+        ok = ok && mm >= 0 && mm <= ProbeCore::LengthMm;
+        levels[size_t(i - 1)] = mm;
+    }
+    if (!ok || addr < 0 || addr > 15)
+        return QStringLiteral(
+                   "'%1' is no command: type ADDRESS LEVEL [WATER-LEVEL], an address 0 to 15 and levels "
+                   "0 to %2 mm")
+            .arg(command.trimmed())
+            .arg(ProbeCore::LengthMm);
+    for (DeviceBus* bus : buses)
+        for (const auto& d : bus->devices())
+            if (auto* probe = dynamic_cast<ProbeCore*>(d.get()); probe && probe->address() == addr) {
+                probe->setLevel(1, *levels[0]);
+                if (levels[1]) probe->setLevel(2, *levels[1]);
+                *moved = true;
+            }
+    if (!*moved) return QStringLiteral("no probe at address %1").arg(addr);
+    QString text = QStringLiteral("probe %1: fuel float at %2 mm").arg(addr).arg(*levels[0]);
+    if (levels[1]) text += QStringLiteral(", water float at %1 mm").arg(*levels[1]);
+    return text;
 }

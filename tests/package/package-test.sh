@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an existing build tree and checks it without installing it:
-#   package-test.sh BUILD_DIR VERSION PLUGIN_DIR DEVSIM
-# The package is unpacked with dpkg -x into a temporary folder; its file list, control fields,
-# desktop entries and metainfo are checked, and each installed program answers --version,
-# --help and --ports and starts offscreen, as the desktop menu starts it, to its first window.
+#   package-test.sh BUILD_DIR VERSION PLUGIN_DIR DEVSIM MAINTAINER
+# Debian's checker (lintian, where installed) finds nothing wrong with it but the placeholder
+# address. The package is unpacked with dpkg -x into a temporary folder; its file list, control
+# fields, manual pages, desktop entries and metainfo are checked, and each installed program
+# answers --version, --help and --ports and starts offscreen, as the desktop menu starts it, to
+# its first window.
 set -euo pipefail
 export LC_ALL=C
-build=$1 version=$2 plugins=$3 devsim=$4
+build=$1 version=$2 plugins=$3 devsim=$4 maintainer=$5
+builders_home=$HOME
 tmp=$(mktemp -d)
 devsim_pid=
 cleanup() {
@@ -22,9 +25,11 @@ arch=$(dpkg --print-architecture)
 deb="$tmp/out/tankcfg_${version}_${arch}.deb"
 [ -f "$deb" ] || { ls "$tmp/out"; fail "no $deb"; }
 
-# 2. Control fields: the version, and the libraries found by dpkg-shlibdeps plus the plugins.
+# 2. Control fields: the version, the maintainer the build names, and the libraries found by
+# dpkg-shlibdeps plus the plugins.
 [ "$(dpkg-deb -f "$deb" Package)" = tankcfg ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6charts6 libqt6printsupport6 qt6-qpa-plugins; do
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
@@ -42,6 +47,8 @@ expected="./usr/bin/marvane
 ./usr/share/applications/org.tankcfg.Marvane.desktop
 ./usr/share/applications/org.tankcfg.Ostrel.desktop
 ./usr/share/doc/tankcfg/README.md
+./usr/share/doc/tankcfg/changelog.gz
+./usr/share/doc/tankcfg/copyright
 ./usr/share/doc/tankcfg/field-setup.md
 ./usr/share/icons/hicolor/128x128/apps/org.tankcfg.Marvane.png
 ./usr/share/icons/hicolor/128x128/apps/org.tankcfg.Ostrel.png
@@ -61,14 +68,30 @@ expected="./usr/bin/marvane
 ./usr/share/icons/hicolor/64x64/apps/org.tankcfg.Ostrel.png
 ./usr/share/icons/hicolor/scalable/apps/org.tankcfg.Marvane.svg
 ./usr/share/icons/hicolor/scalable/apps/org.tankcfg.Ostrel.svg
+./usr/share/man/man1/marvane.1.gz
+./usr/share/man/man1/ostrel.1.gz
 ./usr/share/metainfo/org.tankcfg.Marvane.metainfo.xml
 ./usr/share/metainfo/org.tankcfg.Ostrel.metainfo.xml"
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 [ "$actual" = "$expected" ] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "file list"; }
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $2 != "root/root" { bad = 1; print } END { exit bad }' >&2 || fail "files not owned by root"
 
+# Debian's checker: an error or a warning fails, but for the placeholder's reserved address.
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on none --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>"$tmp/lintian.err" ||
+    { cat "$tmp/lintian.log" "$tmp/lintian.err" >&2; fail "lintian did not run"; }
+  bad=$(grep -E '^[EW]: ' "$tmp/lintian.log" | grep -vE ': bogus-mail-host(-in-debian-changelog)? .*[^ ]+@invalid( |$)' || true)
+  [ -z "$bad" ] || { cat "$tmp/lintian.log" >&2; fail "lintian: $bad"; }
+else
+  echo "lintian is not installed: the package was not checked by it"
+fi
+
 root="$tmp/root"
 dpkg -x "$deb" "$root"
+# The changelog is signed by the maintainer; the copyright file is machine-readable.
+zcat "$root/usr/share/doc/tankcfg/changelog.gz" | grep -qF -- " -- $maintainer  " || fail "changelog not signed by $maintainer"
+head -1 "$root/usr/share/doc/tankcfg/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "copyright file is not machine-readable"
 for prog in marvane ostrel; do [ -x "$root/usr/bin/$prog" ] || fail "$prog not executable"; done
 # A program loads only what it uses: the workbooks are our own code, so neither program links a
 # workbook library or glib's object libraries itself (Qt Core's own glib is not theirs), and
@@ -126,6 +149,20 @@ for prog in marvane ostrel; do
   [ "$("$root/usr/bin/$prog" --version)" = "$prog $version" ] || fail "$prog --version"
   help=$("$root/usr/bin/$prog" --help)
   for opt in --help --version --ports --user-folder; do grep -q -- "$opt" <<<"$help" || fail "$prog --help lacks $opt"; done
+  # The manual page: what --help says, and the README's ports and files, formatted without a
+  # warning; the user's folder from ~, not from the home of the machine that built it.
+  page=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$prog.1.gz" 2>"$tmp/man.err") || fail "man $prog"
+  [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "man $prog warns"; }
+  for heading in NAME SYNOPSIS DESCRIPTION OPTIONS "SERIAL PORTS" FILES; do
+    grep -qx "$heading" <<<"$page" || fail "$prog.1 lacks $heading"
+  done
+  grep -q "^       $prog - [a-z]" <<<"$page" || fail "$prog.1: NAME is not '$prog - what it does'"
+  for opt in $(grep -oE '^  (-[a-z], )?--[a-z-]+' <<<"$help" | grep -oE -- '--[a-z-]+'); do
+    grep -qE -- "^       (-[a-z], )?$opt\$" <<<"$page" || fail "$prog.1 lacks the option $opt"
+  done
+  grep -q "~/Documents/${prog^}" <<<"$page" || fail "$prog.1 does not name the user's folder from ~"
+  ! grep -qF -e "$builders_home/" -e nonexistent <<<"$page" || fail "$prog.1 names the build's home"
+  grep -q 'SERIAL_COM1=/dev/ttyUSB0' <<<"$page" || fail "$prog.1 lacks the README's ports"
   ports=$("$root/usr/bin/$prog" --ports)
   for n in $(seq 1 16); do grep -q "^COM$n " <<<"$ports" || fail "$prog --ports lacks COM$n"; done
   rc=0
@@ -150,9 +187,10 @@ mv "$tmp/moved-module" "$root/$moduledir"
 [ "$out" = "chart view: none" ] || fail "marvane drew a chart without the module beside it: $out"
 run_menu_start ostrel "Probe config"
 
-# The menu start works in the user's own folder, and leaves the directory it started in alone.
-for folder in Marvane Ostrel; do
-  for sub in data log; do [ -d "$HOME/Documents/$folder/$sub" ] || fail "$folder: no working folder with $sub"; done
-done
+# The menu start works in the user's own folder, with what each program's dialogs start in, and
+# leaves the directory it started in alone.
+for sub in data log; do [ -d "$HOME/Documents/Marvane/$sub" ] || fail "Marvane: no working folder with $sub"; done
+[ -d "$HOME/Documents/Ostrel" ] && [ -z "$(ls -A "$HOME/Documents/Ostrel")" ] ||
+  fail "Ostrel: no working folder of its own, or one with what it does not use: $(ls -A "$HOME/Documents/Ostrel")"
 [ -z "$(ls -A "$tmp/cwd")" ] || fail "a menu start wrote into the directory it was started in"
 echo "package $(basename "$deb") checked"

@@ -11,7 +11,9 @@
 #include "tests/platform/childprocess.h"
 
 namespace {
-const ProgramIdentity Tool{"marvane", "org.tankcfg.Marvane", "Marvane", "Sets up a console."};
+const ProgramIdentity Tool{"marvane", "org.tankcfg.Marvane", "Marvane", "Sets up a console.", {"data", "log"}};
+// A program whose dialogs start in the folder itself.
+const ProgramIdentity Plain{"ostrel", "org.tankcfg.Ostrel", "Ostrel", "Sets up probes.", {}};
 
 QStringList Args(std::initializer_list<const char*> rest) {
     QStringList a{QStringLiteral("/usr/bin/marvane")};
@@ -37,6 +39,7 @@ private slots:
     void toolkitOptionsPassBeforeTheToolkitTakesThem();
     void helpNamesTheCommandAndEveryOption();
     void menuStartWorksInAVisibleFolderOfItsOwn();
+    void menuStartMakesOnlyTheSubfoldersTheProgramUses();
     void documentsFolderOfTheUserIsHonoured();
     void documentsFolderThatIsHomeGetsAFolderBelow();
     void terminalStartStaysWhereItWasStarted();
@@ -129,6 +132,27 @@ void AppStartTest::menuStartWorksInAVisibleFolderOfItsOwn() {
     QCOMPARE(EnterUserFolder(Tool), QString());
     QVERIFY(QFileInfo(folder + QStringLiteral("/log")).isDir());
     QVERIFY(QFile::exists(folder + QStringLiteral("/data/site.dat")));
+}
+
+void AppStartTest::menuStartMakesOnlyTheSubfoldersTheProgramUses() {
+    const QString folder = home_->path() + QStringLiteral("/Documents/Ostrel");
+    QVERIFY2(HelpText(Plain).simplified().contains(
+                 QStringLiteral("Works in your own folder %1, created at the first start; ").arg(folder)),
+             qPrintable(HelpText(Plain)));
+    QVERIFY(HelpText(Tool).simplified().contains(
+        QStringLiteral("created at the first start with its data and log subfolders;")));
+    QCOMPARE(EnterUserFolder(Plain), QString());
+    QCOMPARE(QDir::currentPath(), folder);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // Where even the documents folder cannot be made, the message names the program's folder.
+    QVERIFY(QDir::setCurrent(startDir_));
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir(home_->path() + QStringLiteral("/Documents")).removeRecursively());
+    QFile blocker(home_->path() + QStringLiteral("/Documents"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(EnterUserFolder(Plain), QStringLiteral("Cannot create the folder %1.").arg(folder));
+    QCOMPARE(QDir::currentPath(), startDir_);
 }
 
 void AppStartTest::documentsFolderOfTheUserIsHonoured() {
