@@ -163,6 +163,10 @@ for prog in marvane ostrel; do
   grep -q "~/Documents/${prog^}" <<<"$page" || fail "$prog.1 does not name the user's folder from ~"
   ! grep -qF -e "$builders_home/" -e nonexistent <<<"$page" || fail "$prog.1 names the build's home"
   grep -q 'SERIAL_COM1=/dev/ttyUSB0' <<<"$page" || fail "$prog.1 lacks the README's ports"
+  # Every file the page points to is one the package installs.
+  for named in $(zcat "$root/usr/share/man/man1/$prog.1.gz" | grep -oE '/usr/[A-Za-z0-9_./-]*[A-Za-z0-9_]'); do
+    [ -e "$root$named" ] || fail "$prog.1 names $named, which the package does not hold"
+  done
   ports=$("$root/usr/bin/$prog" --ports)
   for n in $(seq 1 16); do grep -q "^COM$n " <<<"$ports" || fail "$prog --ports lacks COM$n"; done
   rc=0
