@@ -11,6 +11,7 @@
 #include "common/probepayload.h"
 #include "common/tankcfgtypes.h"
 #include "console/probebuslink.h"
+#include "console/reportcodes.h"
 #include "platform/prompts.h"
 
 class QCheckBox;
