@@ -89,6 +89,33 @@ TLongFrame ShortRequest(uint8_t code, std::initializer_list<uint8_t> data) {
     return f;
 }
 
+uint16_t TableChecksum(const TCalTable& t) {
+    uint16_t crc = 0;
+    for (int i = 1; i <= MaxCalPoints; ++i)
+        for (uint8_t b : SingleToBE(t.Points[i].Value)) crc = Crc16Update(crc, b);
+    return crc;
+}
+
+TLongFrame TableHeaderRequest(uint8_t n, const TCalTable& t) {
+    TLongFrame f{};
+    f.Code = tcTableHeader;
+    for (uint8_t b : {n, uint8_t(TableBlocks >> 8), uint8_t(TableBlocks & 0xFF), uint8_t(ValuesPerBlock)})
+        f.Data[f.Len++] = b;
+    AppendSingleBE(f, double(t.Step) / 10.0);  // the step in cm
+    f.Data[f.Len++] = uint8_t(t.Crc >> 8);
+    f.Data[f.Len++] = uint8_t(t.Crc & 0xFF);
+    return f;
+}
+
+TLongFrame TableBlockRequest(uint8_t n, const TCalTable& t, int b) {
+    if (b < 0 || b >= TableBlocks) throw RangeError();
+    TLongFrame f{};
+    f.Code = tcTableBlock;
+    for (uint8_t x : {n, uint8_t(b >> 8), uint8_t(b & 0xFF)}) f.Data[f.Len++] = x;
+    for (int i = ValuesPerBlock * b + 1; i <= ValuesPerBlock * (b + 1); ++i) AppendSingleBE(f, t.Points[i].Value);
+    return f;
+}
+
 std::size_t TakeTerminalLine(const uint8_t* waiting, std::size_t n, TLineBuffer& line, TLongFrame& reply) {
     const std::size_t taken = std::min<std::size_t>(n, LineBufferSize);
     line.Len = int32_t(taken);

@@ -18,6 +18,18 @@ TLongFrame MdiRequest(const TConsoleConfig& cfg, int n);
 // A request with a few data bytes of its own ("get" requests).
 TLongFrame ShortRequest(uint8_t code, std::initializer_list<uint8_t> data);
 
+// The calibration table transfer: a header, then the 4000 values in 125 blocks of 32.
+inline constexpr int TableBlocks = 125;
+inline constexpr int ValuesPerBlock = 32;
+static_assert(TableBlocks * ValuesPerBlock == MaxCalPoints);
+// CRC-16/ARC over the big-endian bytes of the values of points 1..4000, without a CR first.
+uint16_t TableChecksum(const TCalTable& t);
+// Tank n, the block count and size, the step in cm and the table's Crc as it stands.
+TLongFrame TableHeaderRequest(uint8_t n, const TCalTable& t);
+// Tank n, block b and the values of points 32b + 1 .. 32b + 32. A block outside 0..124 throws
+// RangeError.
+TLongFrame TableBlockRequest(uint8_t n, const TCalTable& t, int b);
+
 // What a line feed on the terminal port makes of the bytes waiting: at most 2052 of them
 // go into the receive area (line), which is decoded into reply. Returns how many were taken.
 std::size_t TakeTerminalLine(const uint8_t* waiting, std::size_t n, TLineBuffer& line, TLongFrame& reply);

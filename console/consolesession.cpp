@@ -10,37 +10,6 @@
 #include "platform/wait.h"
 
 namespace {
-constexpr int TableBlocks = 125;
-constexpr int ValuesPerBlock = 32;
-static_assert(TableBlocks * ValuesPerBlock == MaxCalPoints);
-
-// CRC-16/ARC over the big-endian bytes of the values of points 1..4000, without a CR first.
-uint16_t tableChecksum(const TCalTable& t) {
-    uint16_t crc = 0;
-    for (int i = 1; i <= MaxCalPoints; ++i)
-        for (uint8_t b : SingleToBE(t.Points[i].Value)) crc = Crc16Update(crc, b);
-    return crc;
-}
-
-TLongFrame tableHeader(uint8_t n, const TCalTable& t) {
-    TLongFrame f{};
-    f.Code = tcTableHeader;
-    for (uint8_t b : {n, uint8_t(TableBlocks >> 8), uint8_t(TableBlocks & 0xFF), uint8_t(ValuesPerBlock)})
-        f.Data[f.Len++] = b;
-    AppendSingleBE(f, double(t.Step) / 10.0);  // the step in cm
-    f.Data[f.Len++] = uint8_t(t.Crc >> 8);
-    f.Data[f.Len++] = uint8_t(t.Crc & 0xFF);
-    return f;
-}
-
-TLongFrame tableBlock(uint8_t n, const TCalTable& t, int b) {
-    TLongFrame f{};
-    f.Code = tcTableBlock;
-    for (uint8_t x : {n, uint8_t(b >> 8), uint8_t(b & 0xFF)}) f.Data[f.Len++] = x;
-    for (int i = ValuesPerBlock * b + 1; i <= ValuesPerBlock * (b + 1); ++i) AppendSingleBE(f, t.Points[i].Value);
-    return f;
-}
-
 void ErrorBox(const QString& text, MsgIcon icon = MsgIcon::None) {
     Services::prompts().messageBox(QStringLiteral("Error"), text, icon, MbOk);
 }
@@ -142,16 +111,16 @@ void ConsoleSession::SendCalibrationTable(uint8_t n) {
     TCalTable& record = ConsoleConfig.Tanks[n - 1].CalTable;
     const auto table = std::make_unique<TCalTable>(record);
     // The checksum stays in the tank's record, whatever becomes of the transfer.
-    table->Crc = tableChecksum(*table);
+    table->Crc = TableChecksum(*table);
     record.Crc = table->Crc;
     resetTableAck();
 
-    Exchange(tableHeader(n, *table));
+    Exchange(TableHeaderRequest(n, *table));
     emit tableTransferStarted();
     if (!tableAckOk() || AppQuitting()) return;
     for (int b = 0; b < TableBlocks; ++b) {
         resetTableAck();
-        Exchange(tableBlock(n, *table, b));
+        Exchange(TableBlockRequest(n, *table, b));
         if (AppQuitting()) return;
         if (!tableAckOk() || tableAckBlock() != b) {
             ErrorBox(QStringLiteral("Error sending Calibration Tables"));

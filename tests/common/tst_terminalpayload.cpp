@@ -42,6 +42,7 @@ private slots:
     void tankRequestNameAndSensors();
     void mdiRequestBytes();
     void requestsRefuseNumbersOutsideTheRecords();
+    void calibrationTableFrames();
     void roFuelWord();
     void globalReplyFields();
     void tankReplyFields();
@@ -149,6 +150,41 @@ void TestTerminalPayload::requestsRefuseNumbersOutsideTheRecords() {
         QVERIFY_THROWS_EXCEPTION(RangeError, TankRequest(*c, n));
         QVERIFY_THROWS_EXCEPTION(RangeError, MdiRequest(*c, n));
     }
+}
+
+void TestTerminalPayload::calibrationTableFrames() {
+    auto c = blankConfig();
+    TCalTable& t = c->Tanks[2].CalTable;
+    QCOMPARE(int(TableChecksum(t)), 0);
+    t.Points[1].Value = 1.0f;
+    t.Points[0].Value = 5.0f;  // the origin point is not sent
+    QCOMPARE(int(TableChecksum(t)), 0x9F61);
+
+    // A ramp table whose point i holds i, with a step of 1 mm: 0.1 cm, 3D CC CC CD.
+    t.Step = 1.0f;
+    t.Count = 10;  // the points past Count go as they stand
+    for (int i = 0; i <= MaxCalPoints; ++i) t.Points[i].Value = float(i);
+    t.Crc = 0xA1B2;
+    const TLongFrame h = TableHeaderRequest(3, t);
+    QCOMPARE(int(h.Code), int(tcTableHeader));
+    QCOMPARE(dataOf(h), QByteArray::fromHex("03 007D 20 3DCCCCCD A1B2"));
+
+    auto single = [](float v) {
+        const auto b = SingleToBE(v);
+        return QByteArray(reinterpret_cast<const char*>(b.data()), 4);
+    };
+    for (int b : {0, 1, 124}) {
+        const TLongFrame f = TableBlockRequest(3, t, b);
+        QCOMPARE(int(f.Code), int(tcTableBlock));
+        const QByteArray d = dataOf(f);
+        QCOMPARE(d.size(), 131);
+        QCOMPARE(d.left(3), QByteArray::fromHex("03 00") + char(b));
+        QCOMPARE(d.mid(3, 8), single(float(32 * b + 1)) + single(float(32 * b + 2)));
+        QCOMPARE(d.right(4), single(float(32 * b + 32)));
+        QCOMPARE(int(EncodeLongFrame(f).Len), 270);
+    }
+    QVERIFY_THROWS_EXCEPTION(RangeError, TableBlockRequest(3, t, -1));
+    QVERIFY_THROWS_EXCEPTION(RangeError, TableBlockRequest(3, t, 125));
 }
 
 void TestTerminalPayload::roFuelWord() {

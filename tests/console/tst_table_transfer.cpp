@@ -128,21 +128,8 @@ void TableTransferTest::blocksCarryTheirPointsWhateverTheCount() {
     t.send(1);
     const auto r = t.requests();
     QCOMPARE(r.size(), 126);
+    // Each block's layout is checked in tst_terminalpayload; here, that all go in order.
     for (int b = 0; b < 125; ++b) QCOMPARE(blockOf(r[b + 1]), b);
-    const QByteArray b0 = ConsoleFixture::dataOf(r[1]);
-    QCOMPARE(b0.size(), 131);
-    QCOMPARE(b0.left(3), QByteArray("\x01\x00\x00", 3));
-    QCOMPARE(b0.mid(3, 8), singles({1, 2}));
-    QCOMPARE(b0.right(4), singles({32}));
-    const QByteArray b1 = ConsoleFixture::dataOf(r[2]);
-    QCOMPARE(b1.left(3), QByteArray("\x01\x00\x01", 3));
-    QCOMPARE(b1.mid(3, 4), singles({33}));
-    QCOMPARE(b1.right(4), singles({64}));
-    const QByteArray b124 = ConsoleFixture::dataOf(r[125]);
-    QCOMPARE(b124.left(3), QByteArray("\x01\x00\x7C", 3));
-    QCOMPARE(b124.mid(3, 4), singles({3969}));
-    QCOMPARE(b124.right(4), singles({4000}));
-    QCOMPARE(r[125].size(), 270);
     QCOMPARE(t.f.model->table(1).values[3999], 4000.0f);
 }
 
