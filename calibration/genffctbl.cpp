@@ -21,9 +21,7 @@
 #include "platform/errorguard.h"
 #include "platform/formkit.h"
 
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
+using FormKit::Q;
 
 TGenffrCt::TGenffrCt(ConsoleState& console, QWidget* parent)
     : PlainDialog("GenffrCt", "Generate from formulas", parent), console_(console) {

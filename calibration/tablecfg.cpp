@@ -34,7 +34,7 @@
 #include "platform/services.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using FormKit::Q;
 std::string S(const QString& s) { return s.toStdString(); }
 
 // The multiples of a layout's step: a blank, then the number in the general format.

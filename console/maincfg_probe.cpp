@@ -13,11 +13,12 @@
 #include "common/numtext.h"
 #include "common/probepayload.h"
 #include "console/maincfg.h"
+#include "platform/formkit.h"
 #include "platform/services.h"
 #include "platform/wait.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using FormKit::Q;
 
 // A spin edit's value as its text reads now, also while it is being typed; a text that is not
 // a whole number reads as the minimum.

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 class QAccessibleEvent;
 class QComboBox;
@@ -136,6 +137,8 @@ void OnFirstShow(QWidget* window, std::function<void()> work);
 void Prepare(QWidget* window);
 // "from".."to" as decimal texts.
 QStringList Numbers(int from, int to);
+// A text of the shared module (UTF-8: numbers, hexadecimal, bits) as a control shows it.
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 // Received bytes in a log view: a NUL byte would end the text a screen reader gets, so it is
 // shown as the symbol for NUL; LoggedText gives the bytes back as they came, for the log file.
 QString ShownLogText(QString text);

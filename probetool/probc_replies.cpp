@@ -7,9 +7,10 @@
 
 #include "probetool/probc.h"
 
+using FormKit::Q;
+
 namespace {
-QString text(const std::string& s) { return QString::fromStdString(s); }
-QString temperatureText(double t) { return text(FormatFloatF(t, 4, 2)); }
+QString temperatureText(double t) { return Q(FormatFloatF(t, 4, 2)); }
 }  // namespace
 
 void Tprobc::HandleReply(const TShortFrame& f) {
@@ -18,7 +19,7 @@ void Tprobc::HandleReply(const TShortFrame& f) {
     switch (r.kind) {
     case R::Measurement: measurement(r); break;
     case R::Identify: Probe.Present = true; break;
-    case R::Status: vStatus->setText(text(ByteToBits(r.status))); break;
+    case R::Status: vStatus->setText(Q(ByteToBits(r.status))); break;
     case R::Floats: vSensVal2->setVisible(r.sensor2Shown); break;
     case R::Temperature: {
         QLabel* const sensors[] = {vTmpr1, vTmpr2, vTmpr3, vTmpr4};
@@ -44,16 +45,16 @@ void Tprobc::measurement(const OstrelReply& r) {
     if (haveSpeed) {
         FLevel1 = OstrelLevelMm(FRaw1, s);
         FLevel2 = OstrelLevelMm(FRaw2, s);
-        vSensVal1->setText(text(FloatToFixed(FLevel1)));
-        vSensVal2->setText(text(FloatToFixed(FLevel2)));
+        vSensVal1->setText(Q(FloatToFixed(FLevel1)));
+        vSensVal2->setText(Q(FloatToFixed(FLevel2)));
     }
     vTmpr->setText(temperatureText(r.temperature));
-    vStatus->setText(text(ByteToBits(r.status)));
+    vStatus->setText(Q(ByteToBits(r.status)));
     if (FSampling) {
         CalSamples[FSampleIndex] = FRaw1;
         if (FSampleIndex < 16) ++FSampleIndex;
     } else if (Lvmode->isChecked() && haveSpeed) {
-        SLevel->setText(text(FloatToFixed(Probe.ProbeLength - FLevel1)));
+        SLevel->setText(Q(FloatToFixed(Probe.ProbeLength - FLevel1)));
     }
 }
 
@@ -61,12 +62,12 @@ void Tprobc::ShowProbeInfo() {
     QStringList lines;
     if (Probe.Present) {
         lines << QStringLiteral("SN: ") + QString::fromStdString(Probe.SerialNo);
-        WireSpd->setText(text(FormatFloatF(Probe.WireSpeed, 5, 1)));
+        WireSpd->setText(Q(FormatFloatF(Probe.WireSpeed, 5, 1)));
         if (Probe.WireSpeed > 3400 || Probe.WireSpeed < 2600)
             lines << QStringLiteral("Speed: Not calibrated !");
         else
             lines << QStringLiteral("Speed:") + WireSpd->text() + QStringLiteral(" [m/s]");
-        ProbLen->setText(text(FormatFloatF(Probe.ProbeLength, 5, 1)));
+        ProbLen->setText(Q(FormatFloatF(Probe.ProbeLength, 5, 1)));
         if (Probe.ProbeLength < 510 || Probe.ProbeLength > 7999)
             lines << QStringLiteral("Length: Not calibrated !");
         else
