@@ -102,36 +102,10 @@ void TMainConfig::buildWindow() {
     auto* central = new QWidget(this);
     auto* top = new QHBoxLayout;
 
-    // The two panels look alike and both buttons read "Connect": each panel is named by its
-    // link, and each button is described by it and labelled by its link's state text.
-    auto* rs232 = Named(new QGroupBox(central), "rs232panel", L1("RS232 terminal link"));
-    trconstat = Named(new QLabel(QStringLiteral("RS232"), rs232), "trconstat");
-    FormKit::Plate(trconstat);
-    trconstat->setAccessibleName(trconstat->text());
-    TrmConnect = FormKit::Button(rs232, "TrmConnect", L1("Connect "));
-    TrmConnect->setCheckable(true);
-    TrmConnect->setAccessibleDescription(rs232->accessibleName());
-    trconstat->setBuddy(TrmConnect);
-    auto* l232 = new QHBoxLayout(rs232);
-    l232->addWidget(trconstat);
-    l232->addWidget(TrmConnect);
-
-    auto* rs485 = Named(new QGroupBox(central), "rs485panel", L1("RS485 probe bus"));
-    prconstat = Named(new QLabel(QStringLiteral("RS485"), rs485), "prconstat");
-    FormKit::Plate(prconstat);
-    prconstat->setAccessibleName(prconstat->text());
-    ProbeConnect = FormKit::Button(rs485, "ProbeConnect", L1("Connect "));
-    ProbeConnect->setCheckable(true);
-    ProbeConnect->setAccessibleDescription(rs485->accessibleName());
-    prconstat->setBuddy(ProbeConnect);
-    auto* l485 = new QHBoxLayout(rs485);
-    l485->addWidget(prconstat);
-    l485->addWidget(ProbeConnect);
-    setStatusColour(trconstat, false);
-    setStatusColour(prconstat, false);
-
-    top->addWidget(rs232);
-    top->addWidget(rs485);
+    top->addWidget(connectionPanel(central, "rs232panel", "RS232 terminal link", "trconstat", "RS232", trconstat,
+                                   "TrmConnect", TrmConnect));
+    top->addWidget(connectionPanel(central, "rs485panel", "RS485 probe bus", "prconstat", "RS485", prconstat,
+                                   "ProbeConnect", ProbeConnect));
     top->addStretch();
 
     Tankcfg = Named(new TTabWidget(central), "Tankcfg");
@@ -472,6 +446,26 @@ void TMainConfig::buildMenu() {
     auto* exit = file->addAction(QStringLiteral("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
     GuardedConnect(exit, &QAction::triggered, this, [this] { Exit1Click(); });
+}
+
+QGroupBox* TMainConfig::connectionPanel(QWidget* parent, const char* name, const char* caption, const char* statusName,
+                                        const char* statusText, QLabel*& status, const char* buttonName,
+                                        QPushButton*& button) {
+    // The two panels look alike and both buttons read "Connect": each panel is named by its
+    // link, and each button is described by it and labelled by its link's state text.
+    auto* panel = Named(new QGroupBox(parent), name, L1(caption));
+    status = Named(new QLabel(QString::fromLatin1(statusText), panel), statusName);
+    FormKit::Plate(status);
+    status->setAccessibleName(status->text());
+    button = FormKit::Button(panel, buttonName, L1("Connect "));
+    button->setCheckable(true);
+    button->setAccessibleDescription(panel->accessibleName());
+    status->setBuddy(button);
+    auto* row = new QHBoxLayout(panel);
+    row->addWidget(status);
+    row->addWidget(button);
+    setStatusColour(status, false);
+    return panel;
 }
 
 void TMainConfig::setStatusColour(QLabel* status, bool connected) {

@@ -165,6 +165,9 @@ private:
     QWidget* buildProbePage();
     QWidget* buildOthersPage();
     void buildMenu();
+    // A link's panel: its state text on red or green and its toggle button "Connect ".
+    QGroupBox* connectionPanel(QWidget* parent, const char* name, const char* caption, const char* statusName,
+                               const char* statusText, QLabel*& status, const char* buttonName, QPushButton*& button);
     void setStatusColour(QLabel* status, bool connected);
 
     void FillTankRow(int r);
