@@ -5,6 +5,7 @@
 
 #include "common/terminalpayload.h"
 #include "console/terminallink.h"
+#include "platform/fileio.h"
 #include "platform/errorguard.h"
 #include "platform/services.h"
 #include "platform/wait.h"
@@ -26,6 +27,25 @@ ConsoleSession::ConsoleSession(QObject* parent) : QObject(parent) {
 ConsoleSession::~ConsoleSession() = default;
 
 bool ConsoleSession::TerminalOperationRefused() const { return trm_->operationRefused(); }
+
+void ConsoleSession::SetDefaults() {
+    CurrentTank = 1;
+    ConsoleConfig.TerminalId.assign("012345");
+    ConsoleConfig.Language = 0;
+    ConsoleConfig.DbSaveTime = 60;
+    ConsoleConfig.TankCount = 1;
+    ConsoleConfig.RefTemp = 15;
+    ConsoleConfig.Units = 0;
+    ConsoleConfig.MdiCount = 0;
+    for (auto& t : ConsoleConfig.Tanks) t.InUse = 0;
+    SetTankDefaults(ConsoleConfig.Tanks[0]);
+}
+
+void ConsoleSession::SaveConfigFile(const QString& path) const {
+    WriteWholeFile(path, &ConsoleConfig, sizeof ConsoleConfig);
+}
+
+void ConsoleSession::LoadConfigFile(const QString& path) { ReadFilePrefix(path, &ConsoleConfig, sizeof ConsoleConfig); }
 
 void ConsoleSession::ShowConsoleConfig() { emit configChanged(); }
 

@@ -5,6 +5,7 @@
 // session and call it; what the main window and the progress window must show afterwards
 // they learn from its signals.
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <initializer_list>
 
@@ -23,6 +24,14 @@ public:
     const TerminalLink& terminal() const { return *trm_; }
 
     bool TerminalOperationRefused() const override;
+
+    // The start-up defaults: tank 1 current and given the tank defaults, the other tanks not
+    // in use, the header's settings.
+    void SetDefaults();
+    // The configuration file: the memory image of the whole configuration. Only a complete
+    // image is taken over; the caller shows the configuration again.
+    void SaveConfigFile(const QString& path) const;
+    void LoadConfigFile(const QString& path);
 
     // The global settings as they stand in the header: set, then read back.
     void SyncGlobalConfig();
