@@ -1,6 +1,9 @@
 #include "common/probepayload.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -171,3 +174,33 @@ OstrelReply DecodeOstrelReply(const TShortFrame& frame) {
 }
 
 double OstrelLevelMm(int32_t raw, double speedMPerS) { return raw * speedMPerS / 1000000.0; }
+
+// ---------------------------------------------------------------------------
+// Speed-of-wire calibration
+
+namespace {
+bool fits32(int64_t v) { return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max(); }
+}  // namespace
+
+int32_t SowPointValue(const int32_t (&samples)[17]) {
+    int32_t sorted[16];
+    std::copy_n(samples, 16, sorted);
+    std::sort(sorted, sorted + 16, std::greater<int32_t>());
+    int64_t sum = 0;
+    for (int i = 4; i < 12; ++i) sum += sorted[i];
+    // Eight readings of 24 bits each cannot leave 32 bits.
+    return int32_t(sum / 8);
+}
+
+std::optional<int32_t> SowSpeed(int32_t point1, int32_t point2, int32_t distance) {
+    const int64_t diff = int64_t(point2) - int64_t(point1);
+    if (!fits32(diff)) return std::nullopt;
+    int64_t speed = 0;
+    if (diff != 0) {
+        speed = int64_t(10000000000LL) / diff;
+        if (!fits32(speed)) return std::nullopt;
+    }
+    const int64_t product = speed * int64_t(distance);
+    if (!fits32(product)) return std::nullopt;
+    return int32_t(product / 100);
+}

@@ -8,6 +8,7 @@
 // a position beyond the frame's count reads as 0.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/tankcfgtypes.h"
@@ -60,16 +61,6 @@ inline constexpr uint8_t mrData = 0x80;
 
 // "1" when b and mask share a bit, else "0".
 inline std::string BitText(uint8_t b, uint8_t mask) { return (b & mask) ? "1" : "0"; }
-
-// One sensor-1 sample of a speed-of-wire calibration point: slots 1..17 (indexes 0..16) fill
-// in order and every further sample overwrites slot 17. A count outside 0..17 is taken as the
-// nearest end, so no write falls outside the array.
-inline void AddSowSample(int32_t (&samples)[17], int32_t& count, int32_t value) {
-    if (count < 0) count = 0;
-    if (count < 17) ++count;
-    if (count > 17) count = 17;
-    samples[count - 1] = value;
-}
 
 // A probe's measurement (prData), apart from its volume level and period.
 struct ProbeMeasurement {
@@ -186,3 +177,26 @@ OstrelReply DecodeOstrelReply(const TShortFrame& frame);
 
 // Level in mm of a raw reading, with the speed of wire in m/s.
 double OstrelLevelMm(int32_t raw, double speedMPerS);
+
+// ---------------------------------------------------------------------------
+// Speed-of-wire calibration: the arithmetic of the two-point measurements
+
+// Marvane: one sensor-1 sample of a speed-of-wire calibration point: slots 1..17 (indexes
+// 0..16) fill in order and every further sample overwrites slot 17. A count outside 0..17 is
+// taken as the nearest end, so no write falls outside the array.
+inline void AddSowSample(int32_t (&samples)[17], int32_t& count, int32_t value) {
+    if (count < 0) count = 0;
+    if (count < 17) ++count;
+    if (count > 17) count = 17;
+    samples[count - 1] = value;
+}
+
+// Marvane: the value of one point: samples 1..16 (slot 17 takes no part) sorted in descending
+// order, the four largest and the four smallest dropped, the middle eight summed and divided
+// by 8, truncating toward zero.
+int32_t SowPointValue(const int32_t (&samples)[17]);
+
+// Marvane: speed of wire in cm/s from two points (raw units) and their distance (mm):
+// 10^10 div (point2 - point1) (0 when the points are equal), times the distance, div 100, in
+// checked 32-bit arithmetic. Empty when a step does not fit 32 bits.
+std::optional<int32_t> SowSpeed(int32_t point1, int32_t point2, int32_t distance);

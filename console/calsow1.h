@@ -2,23 +2,12 @@
 // The speed-of-wire wizard: sensor 1 measured at two positions a known distance apart; the
 // main window's cycle takes the samples and hands each averaged point to the wizard.
 #include <cstdint>
-#include <optional>
 
 #include "platform/plainform.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// The value of one point: samples 1..16 (slot 17 takes no part) sorted in descending order,
-// the four largest and the four smallest dropped, the middle eight summed and divided by 8,
-// truncating toward zero.
-int32_t SowPointValue(const int32_t (&samples)[17]);
-
-// Speed of wire in cm/s from two points (raw units) and their distance (mm):
-// 10^10 div (point2 - point1) (0 when the points are equal), times the distance, div 100, in
-// checked 32-bit arithmetic. Empty when a step does not fit 32 bits.
-std::optional<int32_t> SowSpeed(int32_t point1, int32_t point2, int32_t distance);
 
 class TCalSoW : public PlainDialog {
     Q_OBJECT

@@ -70,6 +70,8 @@ private slots:
     void moduleDataAtEveryOffset();
     void moduleBitsOneByOne();
     void levels();
+    void sowSamplesStayInTheArray();
+    void sowPointAndSpeed();
     // Ostrel's dialect
     void ostrelMeasurementAtEveryOffset();
     void ostrelStatusAndFloats();
@@ -404,6 +406,49 @@ void TestProbePayload::ostrelShortRepliesReadZeros() {
     QCOMPARE(ostrel(rspLength).probeLength, 500.0);
     QCOMPARE(ostrel(rspFloats).sensor2Shown, true);
     QCOMPARE(ostrel(rspTemp).kind, OstrelReply::Ignored);
+}
+
+void TestProbePayload::sowSamplesStayInTheArray() {
+    int32_t samples[17] = {};
+    int32_t count = 0;
+    for (int i = 1; i <= 20; ++i) AddSowSample(samples, count, i);
+    QCOMPARE(count, 17);
+    for (int i = 0; i < 16; ++i) QCOMPARE(samples[i], i + 1);
+    QCOMPARE(samples[16], 20);  // the 18th and later overwrite slot 17
+    count = -3;
+    AddSowSample(samples, count, 99);
+    QCOMPARE(count, 1);
+    QCOMPARE(samples[0], 99);
+    count = 40;
+    AddSowSample(samples, count, 7);
+    QCOMPARE(count, 17);
+    QCOMPARE(samples[16], 7);
+    QCOMPARE(BitText(0x08, 0x08), std::string("1"));
+    QCOMPARE(BitText(0xF7, 0x08), std::string("0"));
+}
+
+void TestProbePayload::sowPointAndSpeed() {
+    // The worked example.
+    QCOMPARE(SowSpeed(100000, 433333, 1000), std::optional<int32_t>(300000));
+    QCOMPARE(SowSpeed(433333, 100000, 1000), std::optional<int32_t>(-300000));
+    QCOMPARE(SowSpeed(5, 5, 1000), std::optional<int32_t>(0));
+    // 10^10 div d times 1000 leaves 32 bits from a difference of 4656 down; below 5 the
+    // quotient alone does.
+    QCOMPARE(SowSpeed(0, 4657, 1000), std::optional<int32_t>(21473050));
+    QCOMPARE(SowSpeed(0, 4656, 1000), std::nullopt);
+    QCOMPARE(SowSpeed(4656, 0, 1000), std::nullopt);
+    QCOMPARE(SowSpeed(0, 4, 100), std::nullopt);
+    QCOMPARE(SowSpeed(0, 5, 1), std::optional<int32_t>(20000000));
+    QCOMPARE(SowSpeed(0, 16777215, 2000), std::optional<int32_t>(11920));
+    QCOMPARE(SowSpeed(0, -16777215, 100), std::optional<int32_t>(-596));
+    // Middle eight of sixteen; the four largest and smallest do not count, nor does slot 17.
+    int32_t s[17] = {101, 9000000, 100, 0, 101, 100, 7000000, 0, 101, 100, 8000000, 0, 101, 100, 6000000, 0, 99999999};
+    QCOMPARE(SowPointValue(s), 100);  // 804 div 8
+    int32_t neg[17] = {-9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -10, 0};
+    QCOMPARE(SowPointValue(neg), -9);
+    int32_t trunc[17] = {};
+    for (int i = 0; i < 16; ++i) trunc[i] = i < 8 ? -1 : 0;  // middle eight: four -1, four 0
+    QCOMPARE(SowPointValue(trunc), 0);                       // -4 div 8 toward zero
 }
 
 QTEST_APPLESS_MAIN(TestProbePayload)

@@ -9,7 +9,6 @@
 class CalSowTest : public QObject {
     Q_OBJECT
 private slots:
-    void arithmetic();
     void twoPointsGiveTheSpeed();
     void outliersChangeNothing();
     void equalReversedAndFarPoints();
@@ -59,30 +58,6 @@ struct WizardRig : WindowsRig {
     }
 };
 }  // namespace
-
-void CalSowTest::arithmetic() {
-    // The worked example.
-    QCOMPARE(SowSpeed(100000, 433333, 1000), std::optional<int32_t>(300000));
-    QCOMPARE(SowSpeed(433333, 100000, 1000), std::optional<int32_t>(-300000));
-    QCOMPARE(SowSpeed(5, 5, 1000), std::optional<int32_t>(0));
-    // 10^10 div d times 1000 leaves 32 bits from a difference of 4656 down; below 5 the
-    // quotient alone does.
-    QCOMPARE(SowSpeed(0, 4657, 1000), std::optional<int32_t>(21473050));
-    QCOMPARE(SowSpeed(0, 4656, 1000), std::nullopt);
-    QCOMPARE(SowSpeed(4656, 0, 1000), std::nullopt);
-    QCOMPARE(SowSpeed(0, 4, 100), std::nullopt);
-    QCOMPARE(SowSpeed(0, 5, 1), std::optional<int32_t>(20000000));
-    QCOMPARE(SowSpeed(0, 16777215, 2000), std::optional<int32_t>(11920));
-    QCOMPARE(SowSpeed(0, -16777215, 100), std::optional<int32_t>(-596));
-    // Middle eight of sixteen; the four largest and smallest do not count, nor does slot 17.
-    int32_t s[17] = {101, 9000000, 100, 0, 101, 100, 7000000, 0, 101, 100, 8000000, 0, 101, 100, 6000000, 0, 99999999};
-    QCOMPARE(SowPointValue(s), 100);  // 804 div 8
-    int32_t neg[17] = {-9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -9, -10, 0};
-    QCOMPARE(SowPointValue(neg), -9);
-    int32_t trunc[17] = {};
-    for (int i = 0; i < 16; ++i) trunc[i] = i < 8 ? -1 : 0;  // middle eight: four -1, four 0
-    QCOMPARE(SowPointValue(trunc), 0);                       // -4 div 8 toward zero
-}
 
 void CalSowTest::twoPointsGiveTheSpeed() {
     WizardRig r;

@@ -16,7 +16,6 @@ private slots:
     void addressSetBoxDoesNotBlockTheLine();
     void moduleRow();
     void faultRun();
-    void calibrationSamplesStayInTheArray();
     void hostileLinesNeverBreakTheLink();
 };
 
@@ -250,25 +249,6 @@ void ProbeReplyTest::faultRun() {
     r.env.clock.advance(10);
     QVERIFY(r.log().value(0).endsWith(QStringLiteral(" /Error      > RECEVED Message ERROR!")));
     nextGoesOut();
-}
-
-void ProbeReplyTest::calibrationSamplesStayInTheArray() {
-    int32_t samples[17] = {};
-    int32_t count = 0;
-    for (int i = 1; i <= 20; ++i) AddSowSample(samples, count, i);
-    QCOMPARE(count, 17);
-    for (int i = 0; i < 16; ++i) QCOMPARE(samples[i], i + 1);
-    QCOMPARE(samples[16], 20);  // the 18th and later overwrite slot 17
-    count = -3;
-    AddSowSample(samples, count, 99);
-    QCOMPARE(count, 1);
-    QCOMPARE(samples[0], 99);
-    count = 40;
-    AddSowSample(samples, count, 7);
-    QCOMPARE(count, 17);
-    QCOMPARE(samples[16], 7);
-    QCOMPARE(BitText(0x08, 0x08), std::string("1"));
-    QCOMPARE(BitText(0xF7, 0x08), std::string("0"));
 }
 
 void ProbeReplyTest::hostileLinesNeverBreakTheLink() {
