@@ -204,3 +204,22 @@ std::optional<int32_t> SowSpeed(int32_t point1, int32_t point2, int32_t distance
     if (!fits32(product)) return std::nullopt;
     return int32_t(product / 100);
 }
+
+int32_t OstrelPointSum(std::array<int32_t, 17>& samples) {
+    std::sort(samples.begin() + 1, samples.end());
+    int32_t sum = 0;
+    for (std::size_t i = 4; i <= 13; ++i) sum += samples[i];
+    return sum;
+}
+
+TwoPointResult TwoPointCalibration(int32_t sum1, int32_t sum2, double p1, double p2) {
+    TwoPointResult r;
+    r.larger = std::max(sum1, sum2);
+    r.smaller = std::min(sum1, sum2);
+    const double d = (r.larger - r.smaller) / 10.0;
+    if (d == 0) return r;
+    r.found = true;
+    r.speed = (p2 - p1) * (1000000.0 / d);
+    r.length = r.smaller * r.speed / 10000000.0 + p2;
+    return r;
+}

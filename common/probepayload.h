@@ -200,3 +200,21 @@ int32_t SowPointValue(const int32_t (&samples)[17]);
 // 10^10 div (point2 - point1) (0 when the points are equal), times the distance, div 100, in
 // checked 32-bit arithmetic. Empty when a step does not fit 32 bits.
 std::optional<int32_t> SowSpeed(int32_t point1, int32_t point2, int32_t distance);
+
+// Ostrel: the sum of the middle ten of a point's sixteen samples (slots 1..16; slot 0 takes no
+// part), the three smallest and the three largest left out. The slots are sorted into
+// ascending order where they stand: a slot that the next point's replies do not reach keeps
+// its sorted value and counts there.
+int32_t OstrelPointSum(std::array<int32_t, 17>& samples);
+
+// Ostrel: speed of wire and probe length from the middle-ten sums of the points at heights p1
+// and p2 (mm above the probe's bottom end; p2 the higher). The smaller sum belongs to p2,
+// whichever point was taken first.
+struct TwoPointResult {
+    int32_t larger = 0;  // the two sums, the larger first
+    int32_t smaller = 0;
+    bool found = false;   // false for equal sums, which give nothing
+    double speed = 0.0;   // m/s: (p2 - p1) x 10^6 / d, d the difference of the sums / 10
+    double length = 0.0;  // mm: the smaller sum's level at that speed, plus p2
+};
+TwoPointResult TwoPointCalibration(int32_t sum1, int32_t sum2, double p1, double p2);

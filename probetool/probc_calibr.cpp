@@ -1,6 +1,5 @@
 // Two-point calibration: speed of wire and probe length from the float held at two heights.
 #include <QLineEdit>
-#include <algorithm>
 
 #include "platform/services.h"
 #include "platform/wait.h"
@@ -21,10 +20,7 @@ bool Tprobc::samplePoint(int32_t& sum) {
     const bool done = sendAndProcess();
     FSampling = false;
     if (!done) return false;
-    std::sort(CalSamples.begin() + 1, CalSamples.end());
-    // The middle ten: the three smallest and the three largest are left out.
-    sum = 0;
-    for (int i = 4; i <= 13; ++i) sum += CalSamples[size_t(i)];
+    sum = OstrelPointSum(CalSamples);
     return true;
 }
 
@@ -47,13 +43,12 @@ void Tprobc::BCalibrClick() {
     Services::prompts().messageBox(QStringLiteral("Info"), QStringLiteral("Move sensor to Point 2"),
                                    MsgIcon::Information, MbOk);
     if (closed_ || !samplePoint(FCalSum2)) return;
-    if (FCalSum2 > FCalSum1) std::swap(FCalSum1, FCalSum2);
-    const double d = (FCalSum1 - FCalSum2) / 10.0;
-    if (d == 0) return;
-    const double speed = (P2 - P1) * (1000000.0 / d);
-    WireSpd->setText(CalibrationText(speed));
-    const double length = FCalSum2 * speed / 10000000.0 + P2;
-    ProbLen->setText(CalibrationText(length));
+    const TwoPointResult result = TwoPointCalibration(FCalSum1, FCalSum2, P1, P2);
+    FCalSum1 = result.larger;
+    FCalSum2 = result.smaller;
+    if (!result.found) return;
+    WireSpd->setText(CalibrationText(result.speed));
+    ProbLen->setText(CalibrationText(result.length));
     QueueCommand(cmdSetFloats + QStringLiteral("02"));
     QueueCommand(cmdReadData);
     sendAndProcess();

@@ -3,9 +3,12 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <utility>
 
 #include "common/probepayload.h"
 
@@ -72,6 +75,7 @@ private slots:
     void levels();
     void sowSamplesStayInTheArray();
     void sowPointAndSpeed();
+    void ostrelTwoPointCalibration();
     // Ostrel's dialect
     void ostrelMeasurementAtEveryOffset();
     void ostrelStatusAndFloats();
@@ -449,6 +453,37 @@ void TestProbePayload::sowPointAndSpeed() {
     int32_t trunc[17] = {};
     for (int i = 0; i < 16; ++i) trunc[i] = i < 8 ? -1 : 0;  // middle eight: four -1, four 0
     QCOMPARE(SowPointValue(trunc), 0);                       // -4 div 8 toward zero
+}
+
+void TestProbePayload::ostrelTwoPointCalibration() {
+    // The worked example: P1 300, P2 3000, middle sums 9 000 000 and 18 000 000.
+    for (auto [a, b] : {std::pair{9000000, 18000000}, std::pair{18000000, 9000000}}) {
+        const TwoPointResult r = TwoPointCalibration(a, b, 300, 3000);
+        QVERIFY(r.found);
+        QCOMPARE(r.larger, 18000000);
+        QCOMPARE(r.smaller, 9000000);
+        QCOMPARE(r.speed, 3000.0);
+        QCOMPARE(r.length, 5700.0);
+    }
+    // d is the difference of the sums over ten: 1000 raw units between means of 30000 and
+    // 31000 over 300 mm give 300 000 m/s; the length is the smaller mean's level plus P2.
+    const TwoPointResult close = TwoPointCalibration(310000, 300000, 200, 500);
+    QCOMPARE(close.speed, 300000.0);
+    QCOMPARE(close.length, 30000 * 300000.0 / 1e6 + 500);
+    const TwoPointResult equal = TwoPointCalibration(5000000, 5000000, 300, 3000);
+    QVERIFY(!equal.found);
+    QCOMPARE(equal.speed, 0.0);
+
+    // The middle ten of sixteen: the three smallest and three largest do not count, however far
+    // off; slot 0 takes no part; the slots are left sorted.
+    std::array<int32_t, 17> samples{-5};
+    const int32_t values[16] = {100, 9000000, 103, -7,  101,     104, 8000000, 105,
+                                102, 106,     -9,  107, 7000000, 108, 109,     -8};
+    std::copy(std::begin(values), std::end(values), samples.begin() + 1);
+    QCOMPARE(OstrelPointSum(samples), 100 + 101 + 102 + 103 + 104 + 105 + 106 + 107 + 108 + 109);
+    QVERIFY(std::is_sorted(samples.begin() + 1, samples.end()));
+    QCOMPARE(samples[0], -5);
+    QCOMPARE(samples[16], 9000000);
 }
 
 QTEST_APPLESS_MAIN(TestProbePayload)
