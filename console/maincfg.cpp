@@ -56,10 +56,20 @@ TMainConfig::TMainConfig(ConsoleSession& session, QWidget* parent) : QMainWindow
     setWindowTitle(QStringLiteral("Vantrel config"));
     resize(940, 640);
 
-    probeBus_ = new ProbeBusLink(
-        this, {[this](const std::string& text, const char* prefix) { AddLogLine(text, prefix); },
-               [this](int code) { ReportCode(code); }, [this](const TShortFrame& frame) { HandleProbeReply(frame); },
-               [this] { Timer3Timer(); }, [this] { ProbeLinkLost(); }});
+    probeBus_ = new ProbeBusLink(this);
+    GuardedConnect(probeBus_, &ProbeBusLink::lineLogged, this,
+                   [this](const std::string& text, const char* prefix) { AddLogLine(text, prefix); });
+    GuardedConnect(probeBus_, &ProbeBusLink::reported, this, [this](int code) { ReportCode(code); });
+    // A reply or a tick that fails frees what the link holds before its error is shown.
+    GuardedConnect(probeBus_, &ProbeBusLink::replyReceived, this, [this](const TShortFrame& frame) {
+        const EndsIfUnwound end([this] { probeBus_->endReply(); });
+        HandleProbeReply(frame);
+    });
+    GuardedConnect(probeBus_, &ProbeBusLink::cycleDue, this, [this] {
+        const EndsIfUnwound end([this] { probeBus_->endCycle(); });
+        Timer3Timer();
+    });
+    GuardedConnect(probeBus_, &ProbeBusLink::lost, this, [this] { ProbeLinkLost(); });
     TerminalLink* trm = &session_.terminal();
     GuardedConnect(trm, &TerminalLink::lineLogged, this, [this](const TLineBuffer& line) { LogTerminalBytes(line); });
     GuardedConnect(trm, &TerminalLink::timedOut, this, [this] { ReportCode(rcTerminalTimeout); });

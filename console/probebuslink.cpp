@@ -1,6 +1,7 @@
 #include "console/probebuslink.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/errorguard.h"
 #include "platform/services.h"
@@ -10,7 +11,7 @@ namespace {
 constexpr int kMaxText = 255;  // the fixed-capacity texts of the last lines sent and read
 }  // namespace
 
-ProbeBusLink::ProbeBusLink(QObject* parent, Hooks hooks) : QObject(parent), hooks_(std::move(hooks)) {
+ProbeBusLink::ProbeBusLink(QObject* parent) : QObject(parent) {
     port_ = Services::ports().create(this);
     port_->setRole(QStringLiteral("RS485 probe bus"));
     replyTimer_ = Services::clock().createTimer(this, 300);
@@ -48,7 +49,7 @@ void ProbeBusLink::close() {
 void ProbeBusLink::portLost() {
     // Nothing is left to send to: without this every tick would report each of its requests.
     close();
-    if (hooks_.lost) hooks_.lost();
+    emit lost();
 }
 
 void ProbeBusLink::sendProbe(uint8_t cmd, uint8_t addr, const ProbePayload& payload) {
@@ -75,13 +76,13 @@ void ProbeBusLink::sendFrame(uint8_t device, uint8_t addrByte, uint8_t cmd, cons
 
 void ProbeBusLink::transmit(const std::string& line) {
     if (!port_->isOpen()) {
-        hooks_.report(rcNotConnected);
+        emit reported(rcNotConnected);
         return;
     }
     const int gen = generation_;
     if (!WaitUntil([this] { return idle_; }, [this, gen] { return generation_ != gen || !port_->isOpen(); })) return;
     lastTx_ = line.substr(0, kMaxText);
-    hooks_.log(lastTx_, LogPrefixSend);
+    emit lineLogged(lastTx_, LogPrefixSend);
     idle_ = false;
     ++writes_;
     try {
@@ -104,27 +105,32 @@ void ProbeBusLink::receive() {
     TShortFrame frame{};
     DecodeFrameReply(lastRx_.substr(0, ShortLineMax), frame);
     port_->purgeInput();
-    hooks_.log(lastRx_, LogPrefixReceive);
-    // The line is free after the reply, also when its handling fails part-way, unless a frame
-    // went out meanwhile (from inside a box the handler showed).
-    const quint64 before = writes_;
-    try {
-        hooks_.reply(frame);
-    } catch (...) {
-        if (writes_ == before) idle_ = true;
-        throw;
-    }
-    if (writes_ == before) idle_ = true;
+    emit lineLogged(lastRx_, LogPrefixReceive);
+    // The line is free after the reply, also when its handling fails part-way. A reply handled
+    // inside another's box has a mark of its own.
+    struct End {
+        ProbeBusLink& link;
+        quint64 outer;
+        ~End() {
+            link.endReply();
+            link.replyMark_ = outer;
+        }
+    } end{*this, std::exchange(replyMark_, writes_)};
+    emit replyReceived(frame);
+}
+
+void ProbeBusLink::endReply() {
+    if (writes_ == replyMark_) idle_ = true;
 }
 
 void ProbeBusLink::replyTimeout() {
     replyTimer_->stop();
-    hooks_.report(rcProbeTimeout);
+    emit reported(rcProbeTimeout);
     idle_ = true;
 }
 
 void ProbeBusLink::dsrChanged() {
-    if (port_->isOpen() && port_->dsr()) hooks_.log("DSR is ON!", LogPrefixInfo);
+    if (port_->isOpen() && port_->dsr()) emit lineLogged("DSR is ON!", LogPrefixInfo);
 }
 
 void ProbeBusLink::cycle() {
@@ -133,8 +139,8 @@ void ProbeBusLink::cycle() {
     if (inCycle_ || !port_->isOpen() || AppQuitting()) return;
     inCycle_ = true;
     struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{inCycle_};
-    hooks_.tick();
+        ProbeBusLink& link;
+        ~Done() { link.endCycle(); }
+    } done{*this};
+    emit cycleDue();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The probe-bus link: one RS-485 port, at most one frame on the line at a time, the 300 ms reply
 // time-out (nothing is sent again), the receive event, the DSR notice and the 500 ms cycle.
-// Replies are never matched to requests: every line read is decoded and handed to the reply
-// handler, after which the line is free again.
+// Replies are never matched to requests: every line read is decoded and handed on, after which
+// the line is free again. Its owner gets each line to log, each report, each decoded reply and
+// each tick of the cycle through the signals below.
 #include <QObject>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,14 +22,7 @@ using ProbePayload = std::vector<uint8_t>;
 class ProbeBusLink : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        std::function<void(const std::string& text, const char* prefix)> log;  // one log line
-        std::function<void(int code)> report;                                  // a numbered report
-        std::function<void(const TShortFrame& frame)> reply;                   // every decoded line
-        std::function<void()> tick;                                            // one 500 ms cycle
-        std::function<void()> lost;                                            // the port went away
-    };
-    ProbeBusLink(QObject* parent, Hooks hooks);
+    explicit ProbeBusLink(QObject* parent = nullptr);
 
     // Opens COM com at 9600 baud (the serial layer's error is thrown), purges it, frees the line
     // and starts the cycle.
@@ -57,6 +50,14 @@ public:
     // Frees the line now: a reply handler about to wait for the user calls it, so that requests
     // made meanwhile can go out.
     void freeLine() { idle_ = true; }
+    // The end of a reply's handling: the line is free again, unless a frame went out meanwhile
+    // (from inside a box the handler showed). receive() ends each reply so once its handlers
+    // have returned; a handler whose error is about to be shown ends it first, so that requests
+    // made while the box is open can go out.
+    void endReply();
+    // The end of a tick: the next may run. cycle() ends each tick so; a tick whose error is about
+    // to be shown ends it first.
+    void endCycle() { inCycle_ = false; }
 
     bool lineFree() const { return idle_; }
     const std::string& lastTx() const { return lastTx_; }
@@ -77,11 +78,22 @@ public:
     // another value has lost its port.
     int generation() const { return generation_; }
 
+signals:
+    // Every frame sent and every line read (with their prefixes), and the DSR notice.
+    void lineLogged(const std::string& text, const char* prefix);
+    // A numbered report: a request on a closed port, a reply time-out.
+    void reported(int code);
+    // Every line read, decoded (FrameInvalid when it fails the frame check).
+    void replyReceived(const TShortFrame& frame);
+    // One tick of the 500 ms cycle while the port is open; never nested.
+    void cycleDue();
+    // The port went away under the link, which has closed.
+    void lost();
+
 private:
     void portLost();
     void sendFrame(uint8_t device, uint8_t addrByte, uint8_t cmd, const ProbePayload& payload);
 
-    Hooks hooks_;
     SerialLink* port_;
     ProgramTimer* replyTimer_;
     ProgramTimer* cycleTimer_;
@@ -90,6 +102,7 @@ private:
     bool inCycle_ = false;
     int generation_ = 0;
     quint64 writes_ = 0;
+    quint64 replyMark_ = 0;  // writes_ when the reply being handled came
     std::string lastTx_;
     std::string lastRx_;
     uint8_t probeSeq_[16] = {};

@@ -28,6 +28,23 @@ void Guard(F&& handler) noexcept {
     }
 }
 
+// Runs end when its scope is left by an error, before the guard that catches the error shows
+// its box: what the failing handler holds (a line, a cycle) is given back first.
+template <class F>
+class EndsIfUnwound {
+public:
+    explicit EndsIfUnwound(F end) : end_(std::move(end)) {}
+    ~EndsIfUnwound() {
+        if (std::uncaught_exceptions() > errors_) end_();
+    }
+    EndsIfUnwound(const EndsIfUnwound&) = delete;
+    EndsIfUnwound& operator=(const EndsIfUnwound&) = delete;
+
+private:
+    F end_;
+    int errors_ = std::uncaught_exceptions();
+};
+
 // The one way a handler is attached to a signal: it runs inside the guard. It takes the
 // signal's arguments, or none (a click's handler need not take the checked state). A virtual
 // event handler, which no signal calls, runs its work inside Guard itself.

@@ -401,12 +401,9 @@ void ProbeLinkTest::bytesArrivingAfterTheReadAreDropped() {
     Services::install(nullptr, nullptr, &chatty);
     QList<TShortFrame> replies;
     QList<std::string> logged;
-    ProbeBusLink::Hooks hooks;
-    hooks.log = [&](const std::string& text, const char*) { logged << text; };
-    hooks.report = [](int) {};
-    hooks.reply = [&](const TShortFrame& f) { replies << f; };
-    hooks.tick = [] {};
-    ProbeBusLink link(nullptr, hooks);
+    ProbeBusLink link;
+    QObject::connect(&link, &ProbeBusLink::lineLogged, [&](const std::string& text, const char*) { logged << text; });
+    QObject::connect(&link, &ProbeBusLink::replyReceived, [&](const TShortFrame& f) { replies << f; });
     link.open(3);
     QVERIFY(chatty.last);
     const QByteArray trailing = MeasurementLine(4242, 36);

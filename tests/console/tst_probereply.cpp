@@ -13,7 +13,7 @@ private slots:
     void measurementWorkedExamples();
     void shortReplyReadsZerosNotStaleBytes();
     void speedDigitsSerialAndSettings();
-    void addressSetBoxDoesNotBlockTheLine();
+    void boxUnderAReplyDoesNotBlockTheLine();
     void moduleRow();
     void faultRun();
     void hostileLinesNeverBreakTheLink();
@@ -123,24 +123,31 @@ void ProbeReplyTest::speedDigitsSerialAndSettings() {
     QVERIFY(r.env.prompts.shown.isEmpty());
 }
 
-void ProbeReplyTest::addressSetBoxDoesNotBlockTheLine() {
-    ReplyRig r;
-    r.find<QCheckBox>("Autorefresh")->setChecked(true);
-    PromptAnswer ok;
-    ok.afterMs = 2000;  // the user reads the box for two seconds; ticks run meanwhile
-    r.env.prompts.queue(ok);
-    r.dev->replies << Reply(0xA5, 0x20, 0x82);
-    r.w->SendProbeCommand(0x02, 0, {4});
-    r.env.clock.advance(600);
-    QCOMPARE(r.env.prompts.shown.size(), 1);
-    QCOMPARE(r.env.prompts.shown[0].caption, QStringLiteral("Info"));
-    QCOMPARE(r.env.prompts.shown[0].text, QStringLiteral("  Info : \r\r The address was\r set succesfull !"));
-    // The ticks under the open box still send their reads, each ending in its time-out.
-    r.env.clock.advance(3000);
-    int reads = 0;
-    for (const QByteArray& l : r.probeSent()) reads += ProbeRig::code(l) == 0x00;
-    QVERIFY2(reads >= 8, qPrintable(QString::number(reads)));
-    QVERIFY(r.linesEndingWith(QStringLiteral(" /Error      > ")) == 1);
+void ProbeReplyTest::boxUnderAReplyDoesNotBlockTheLine() {
+    // The address-set box, and the error box of speed-of-wire digits that are no number.
+    for (const bool addressSet : {true, false}) {
+        ReplyRig r;
+        r.find<QCheckBox>("Autorefresh")->setChecked(true);
+        PromptAnswer ok;
+        ok.afterMs = 2000;  // the user reads the box for two seconds; ticks run meanwhile
+        r.env.prompts.queue(ok);
+        r.dev->replies << (addressSet ? Reply(0xA5, 0x20, 0x82) : Reply(0xA5, 0x20, 0x9C, {'3', 'O', '5', '2'}));
+        r.w->SendProbeCommand(0x02, 0, {4});
+        r.env.clock.advance(600);
+        QCOMPARE(r.env.prompts.shown.size(), 1);
+        if (addressSet) {
+            QCOMPARE(r.env.prompts.shown[0].caption, QStringLiteral("Info"));
+            QCOMPARE(r.env.prompts.shown[0].text, QStringLiteral("  Info : \r\r The address was\r set succesfull !"));
+        } else {
+            QCOMPARE(r.env.prompts.shown[0].text, QStringLiteral("'3O52' is not a valid integer value."));
+        }
+        // The ticks under the open box still send their reads, each ending in its time-out.
+        r.env.clock.advance(3000);
+        int reads = 0;
+        for (const QByteArray& l : r.probeSent()) reads += ProbeRig::code(l) == 0x00;
+        QVERIFY2(reads >= 8, qPrintable(QString::number(reads)));
+        QCOMPARE(r.linesEndingWith(QStringLiteral(" /Error      > ")), addressSet ? 1 : 0);
+    }
 }
 
 void ProbeReplyTest::moduleRow() {
