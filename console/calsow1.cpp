@@ -9,6 +9,7 @@
 
 #include "common/numtext.h"
 #include "common/probepayload.h"
+#include "console/probebussession.h"
 #include "platform/errorguard.h"
 #include "platform/formkit.h"
 
@@ -22,7 +23,8 @@ void setCaption(QPushButton* b, const QString& text) {
 }
 }  // namespace
 
-TCalSoW::TCalSoW(QWidget* parent) : PlainDialog("CalSoW", "Calibrate Speed of Wire", parent) {
+TCalSoW::TCalSoW(ProbeBusSession& session, QWidget* parent)
+    : PlainDialog("CalSoW", "Calibrate Speed of Wire", parent), session_(session) {
     using FormKit::Named;
     auto* Label1 = Named(new QLabel(QStringLiteral("Target probe : No 1 with SN 123456"), this), "Label1");
     auto* Label2 = Named(new QLabel(QStringLiteral("Distance betwin points :"), this), "Label2");
@@ -51,6 +53,14 @@ TCalSoW::TCalSoW(QWidget* parent) : PlainDialog("CalSoW", "Calibrate Speed of Wi
     GuardedConnect(Nextbut, &QPushButton::clicked, this, [this] { NextbutClick(); });
     GuardedConnect(PBut, &QPushButton::clicked, this, [this] { PButClick(); });
     GuardedConnect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    GuardedConnect(&session, &ProbeBusSession::pointMeasured, this, [this](int32_t value) { PointMeasured(value); });
+    // A closed wizard measures nothing, whatever step it was left at.
+    GuardedConnect(this, &QDialog::finished, &session, [this] { session_.SetSowMeasuring(false); });
+}
+
+void TCalSoW::setStep(uint8_t step) {
+    Step = step;
+    session_.SetSowMeasuring(measuring());
 }
 
 void TCalSoW::showStartTexts() {
@@ -60,7 +70,7 @@ void TCalSoW::showStartTexts() {
 }
 
 void TCalSoW::Open() {
-    Step = 0;
+    setStep(0);
     editlength->setEnabled(true);
     Distance = 1000;
     // Each run starts from the first instruction with "Next >>" and "<< Prev", also after a run
@@ -76,7 +86,7 @@ void TCalSoW::NextbutClick() {
         // The distance is read before anything changes: a text that is not a whole number
         // leaves the wizard at its first step, not measuring with a distance nobody typed.
         const int typed = ParseInt(editlength->text().toStdString());
-        Step = 2;
+        setStep(2);
         Point1 = 0;
         Point2 = 0;
         SpeedOfWire = 0;
@@ -84,19 +94,17 @@ void TCalSoW::NextbutClick() {
         if (Distance != typed) editlength->setText(QString::number(Distance));
         editlength->setEnabled(false);
         Infolabel->setText(QStringLiteral("Measuring value for point 1 ... "));
-        emit measuringStarted();
         break;
     }
     case 3:
-        Step = 4;
+        setStep(4);
         Infolabel->setText(QStringLiteral("Measuring value for point 2 ... "));
-        emit measuringStarted();
         break;
     case 5:
         setCaption(Nextbut, QStringLiteral("Update"));
         setCaption(PBut, QStringLiteral("Again"));
         Infolabel->setText(QStringLiteral("Update value and then save it to probe !"));
-        Step = 6;
+        setStep(6);
         break;
     case 6: done(ResultUpdate); break;
     default:  // measuring
@@ -109,7 +117,7 @@ void TCalSoW::PButClick() {
     Infolabel->setText(QStringLiteral("Move Sensor 1 on position 1 and press next ... "));
     setCaption(Nextbut, QStringLiteral("Next >>"));
     setCaption(PBut, QStringLiteral("<< Prev"));
-    Step = 0;
+    setStep(0);
 }
 
 void TCalSoW::CancelClick() { done(ResultCancel); }
@@ -120,7 +128,7 @@ void TCalSoW::PointMeasured(int32_t value) {
     if (Step == 2) {
         Point1 = value;
         Infolabel->setText(kPoint2Text);
-        Step = 3;
+        setStep(3);
         return;
     }
     if (Step != 4) return;
@@ -129,12 +137,12 @@ void TCalSoW::PointMeasured(int32_t value) {
     if (!speed) {
         // Points this close give no speed of wire. Wait for point 2 again, once: "Next >>"
         // measures it anew and "<< Prev" starts over; no tick repeats the error.
-        Step = 3;
+        setStep(3);
         Infolabel->setText(kPoint2Text);
         ShowStandardError(QStringLiteral("Speed of wire out of range: the two points are too close together"));
         return;
     }
     SpeedOfWire = *speed;
     Infolabel->setText(QStringLiteral("Speed of wire is:") + QString::number(SpeedOfWire));
-    Step = 5;
+    setStep(5);
 }

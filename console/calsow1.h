@@ -1,6 +1,6 @@
 #pragma once
 // The speed-of-wire wizard: sensor 1 measured at two positions a known distance apart; the
-// main window's cycle takes the samples and hands each averaged point to the wizard.
+// probe-bus session's cycle takes the samples and hands each averaged point to the wizard.
 #include <cstdint>
 
 #include "platform/plainform.h"
@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ProbeBusSession;
 
 class TCalSoW : public PlainDialog {
     Q_OBJECT
@@ -15,7 +16,8 @@ public:
     // Result codes of the wizard's closing buttons.
     enum : int { ResultUpdate = 1, ResultCancel = 32 };
 
-    explicit TCalSoW(QWidget* parent = nullptr);
+    // The wizard tells the session when a point's measuring begins and ends.
+    explicit TCalSoW(ProbeBusSession& session, QWidget* parent = nullptr);
 
     // Before each run: step 0, distance 1000, the distance edit enabled and the step-0 texts.
     void Open();
@@ -34,17 +36,15 @@ public:
     int32_t point2() const { return Point2; }
     int32_t speedOfWire() const { return SpeedOfWire; }
 
-signals:
-    // Step 2 or 4 has begun: the point's readings start from here.
-    void measuringStarted();
-
 public slots:
     // A close by the window frame, or Escape, is a Cancel.
     void reject() override;
 
 private:
     void showStartTexts();
+    void setStep(uint8_t step);
 
+    ProbeBusSession& session_;
     QLineEdit* editlength = nullptr;
     QLabel* Infolabel = nullptr;
     QPushButton* PBut = nullptr;

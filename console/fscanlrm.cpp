@@ -3,13 +3,16 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
+#include "console/probebussession.h"
+#include "platform/errorguard.h"
 #include "platform/formkit.h"
 
 namespace {
 constexpr int kGaugeMax = 47;
 }
 
-TScanfLrm::TScanfLrm(QWidget* parent) : PlainDialog("ScanfLrm", "Scan for Leak Read Modules ...", parent) {
+TScanfLrm::TScanfLrm(ProbeBusSession& session, QWidget* parent)
+    : PlainDialog("ScanfLrm", "Scan for Leak Read Modules ...", parent) {
     // A title, a fixed border and no buttons on it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ScanGauge = FormKit::Named(new TGauge(this), "ScanGauge", QStringLiteral("Scan progress"));
@@ -22,6 +25,9 @@ TScanfLrm::TScanfLrm(QWidget* parent) : PlainDialog("ScanfLrm", "Scan for Leak R
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(ScanGauge);
     lay->setSizeConstraint(QLayout::SetFixedSize);
+    GuardedConnect(&session, &ProbeBusSession::moduleScanProgress, this, [this](int v) { ShowProgress(v); });
+    GuardedConnect(&session, &ProbeBusSession::moduleScanEnded, this, [this] { Finish(); });
+    GuardedConnect(this, &QDialog::finished, &session, [&session] { session.ModuleScanClosed(); });
 }
 
 void TScanfLrm::ShowProgress(int value) { ScanGauge->setPosition(value); }

@@ -7,11 +7,13 @@
 #include "platform/plainform.h"
 
 class TGauge;
+class ProbeBusSession;
 
 class TScanfLrm : public PlainDialog {
     Q_OBJECT
 public:
-    explicit TScanfLrm(QWidget* parent = nullptr);
+    // The window shows the module scans of this session and tells it when it has closed.
+    explicit TScanfLrm(ProbeBusSession& session, QWidget* parent = nullptr);
 
     // The gauge, held within its range 0..47.
     void ShowProgress(int value);

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "console/consolesession.h"
+#include "console/probebussession.h"
 #include "console/terminallink.h"
 #include "platform/errorguard.h"
 #include "platform/formkit.h"
@@ -51,25 +52,22 @@ void unitRow(QGroupBox* group, QWidget* field, const char* unit, QWidget* button
 }
 }  // namespace
 
-TMainConfig::TMainConfig(ConsoleSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+TMainConfig::TMainConfig(ConsoleSession& session, ProbeBusSession& probeBus, QWidget* parent)
+    : QMainWindow(parent), session_(session), probeSession_(probeBus), probeBus_(&probeBus.link()) {
     setObjectName(QStringLiteral("MainConfig"));
     setWindowTitle(QStringLiteral("Vantrel config"));
     resize(940, 640);
 
-    probeBus_ = new ProbeBusLink(this);
-    GuardedConnect(probeBus_, &ProbeBusLink::lineLogged, this,
+    ProbeBusSession* bus = &probeSession_;
+    GuardedConnect(bus, &ProbeBusSession::logLine, this,
                    [this](const std::string& text, const char* prefix) { AddLogLine(text, prefix); });
-    GuardedConnect(probeBus_, &ProbeBusLink::reported, this, [this](int code) { ReportCode(code); });
-    // A reply or a tick that fails frees what the link holds before its error is shown.
-    GuardedConnect(probeBus_, &ProbeBusLink::replyReceived, this, [this](const TShortFrame& frame) {
-        const EndsIfUnwound end([this] { probeBus_->endReply(); });
-        HandleProbeReply(frame);
-    });
-    GuardedConnect(probeBus_, &ProbeBusLink::cycleDue, this, [this] {
-        const EndsIfUnwound end([this] { probeBus_->endCycle(); });
-        Timer3Timer();
-    });
-    GuardedConnect(probeBus_, &ProbeBusLink::lost, this, [this] { ProbeLinkLost(); });
+    GuardedConnect(bus, &ProbeBusSession::report, this, [this](int code) { ReportCode(code); });
+    GuardedConnect(bus, &ProbeBusSession::linkLost, this, [this] { ProbeLinkLost(); });
+    GuardedConnect(bus, &ProbeBusSession::measured, this, [this](const MarvaneBusReply& r) { ShowMeasurement(r); });
+    GuardedConnect(bus, &ProbeBusSession::probeReplied, this, [this](const MarvaneBusReply& r) { ShowProbeReply(r); });
+    GuardedConnect(bus, &ProbeBusSession::moduleRead, this, [this](const MarvaneBusReply& r) { ShowModuleData(r); });
+    GuardedConnect(bus, &ProbeBusSession::currentProbeChanged, this,
+                   [this](uint8_t addr) { iProben->setText(QStringLiteral("Probe Address: %1").arg(addr)); });
     TerminalLink* trm = &session_.terminal();
     GuardedConnect(trm, &TerminalLink::lineLogged, this, [this](const TLineBuffer& line) { LogTerminalBytes(line); });
     GuardedConnect(trm, &TerminalLink::timedOut, this, [this] { ReportCode(rcTerminalTimeout); });
@@ -93,10 +91,14 @@ TMainConfig::TMainConfig(ConsoleSession& session, QWidget* parent) : QMainWindow
     Savefile.createPrompt = true;
 
     buildWindow();
+    // The cycle reads the boxes and the speed-of-wire field through the session.
+    GuardedConnect(Autorefresh, &QCheckBox::toggled, this, [this](bool on) { probeSession_.setAutoRefresh(on); });
+    GuardedConnect(LRMCBArefr, &QCheckBox::toggled, this, [this](bool on) { probeSession_.setModuleAutoRefresh(on); });
+    probeSession_.setSpeedOfWireField([this] { return SpeedOfWireField(); });
     Guard([this] { load_default_parms(); });
 }
 
-TMainConfig::~TMainConfig() = default;
+TMainConfig::~TMainConfig() { probeSession_.setSpeedOfWireField({}); }
 
 void TMainConfig::AttachWindows(Ttankconfig* tank, Tprobeconfig* probeScan, TCalSoW* sow, TlogForm1* log,
                                 TScanfLrm* moduleScan, Tmdicfg* mdi) {
@@ -484,16 +486,13 @@ void TMainConfig::setStatusColour(QLabel* status, bool connected) {
 }
 
 void TMainConfig::load_default_parms() {
-    CurrentProbe = 0;
-    ProbeScanning = false;
-    SowCalibrating = false;
-    SowSendPending = false;
+    probeSession_.SetDefaults();
 
     for (QComboBox* c : {SlProbe, LRMChB}) {
         const QSignalBlocker quiet(c);
         c->setCurrentIndex(0);
     }
-    CurrentModule = uint8_t(LRMChB->currentIndex());
+    probeSession_.UseModule(uint8_t(LRMChB->currentIndex()));
 
     static const char* const header[10] = {"Addr", "Themp.", " An.In", " Rel.1", " Rel.2",
                                            "K1",   "K2",     "K3",     "K4",     "K5"};

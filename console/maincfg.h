@@ -2,8 +2,9 @@
 // The console configuration program's main window: the "Terminal config" page with the
 // configuration view, the page's side of the terminal dialogue (the configuration, the link
 // and the exchanges are the session's, ConsoleSession), the traffic log and the
-// configuration file, and the "Probe Config" page (maincfg_probe.cpp) on the probe-bus link
-// (ProbeBusLink).
+// configuration file, and the "Probe Config" and "Others" pages (maincfg_probe.cpp,
+// maincfg_scan.cpp), whose link, requests, replies and cycle are the probe-bus session's
+// (ProbeBusSession).
 #include <QMainWindow>
 #include <QString>
 #include <string>
@@ -28,6 +29,7 @@ class QTableWidget;
 class ProgramTimer;
 class SerialLink;
 class ConsoleSession;
+class ProbeBusSession;
 class TCalSoW;
 class Tmdicfg;
 class Tprobeconfig;
@@ -38,8 +40,9 @@ class TlogForm1;
 class TMainConfig : public QMainWindow {
     Q_OBJECT
 public:
-    // The window works on the session's configuration and terminal link.
-    explicit TMainConfig(ConsoleSession& session, QWidget* parent = nullptr);
+    // The window works on the session's configuration and terminal link, and on the probe-bus
+    // session's link and operations.
+    TMainConfig(ConsoleSession& session, ProbeBusSession& probeBus, QWidget* parent = nullptr);
     ~TMainConfig() override;
 
     // The windows this one opens; they are created after it.
@@ -86,7 +89,7 @@ public:
     void Save_t_fileClick();
     void Load_t_from_fileClick();
 
-    // Probe-bus link (each delegates to the link)
+    // Probe-bus link; the requests, the cycle and the replies delegate to the probe-bus session.
     void ProbeConnectClick();
     void SendProbeCommand(uint8_t cmd, uint8_t addr, const ProbePayload& payload = {});
     void SendModuleCommand(uint8_t cmd, uint8_t device, uint8_t addr, const ProbePayload& payload = {});
@@ -108,7 +111,7 @@ public:
     void SendNextSowDigit(uint8_t ackCode);
 
     // Steps of the cycle that belong to the probe scan, the module scan and the speed-of-wire
-    // calibration.
+    // calibration (the session's).
     void ProbeScanStep();
     void ModuleScanStep();
     void SowCalibrationStep();
@@ -122,16 +125,10 @@ public:
     void LRMBscanClick();
     void CalibrateSowClick();
 
-    // Narrow views of the probe-bus state.
+    // Narrow views of the probe-bus session.
     const ProbeBusLink& probeBus() const { return *probeBus_; }
-    uint8_t currentProbe() const { return CurrentProbe; }
-    uint8_t currentModule() const { return CurrentModule; }
-    std::string probeSerial(int addr) const { return Probes[addr & 15].SerialNo; }
-    bool probePresent(int addr) const { return Probes[addr & 15].Present != 0; }
-    bool probeScanning() const { return ProbeScanning; }
-    bool moduleScanning() const { return ModuleScanning; }
-    bool sowCalibrating() const { return SowCalibrating; }
-    int32_t sowSampleCount() const { return SowSampleCount; }
+    uint8_t currentProbe() const;
+    std::string probeSerial(int addr) const;
 
     // Components
     FileDialogSpec Openfile;
@@ -196,30 +193,17 @@ private:
     QTableWidget* Tanks_list = nullptr;
     QTableWidget* MDIList = nullptr;
 
-    // Probe bus: the link keeps the port, the line, the time-out, the cycle and the sequence
-    // nibbles; the pages' state is here.
+    // Probe bus: the session keeps the link and the operations' state; the pages show what it
+    // tells them.
     void ProbeLinkLost();
     void ShowModuleData(const MarvaneBusReply& reply);
     void ShowMeasurement(const MarvaneBusReply& reply);
+    void ShowProbeReply(const MarvaneBusReply& reply);
+    // The speed-of-wire field as it reads now, also while it is typed (its minimum when the
+    // text is not a whole number).
+    int32_t SpeedOfWireField() const;
+    ProbeBusSession& probeSession_;
     ProbeBusLink* probeBus_ = nullptr;
-    bool ProbeScanning = false;
-    bool ModuleScanning = false;
-    bool SowCalibrating = false;
-    bool SowSendPending = false;
-    uint8_t SowAckCode = 0;
-    probetype Probes[16];
-    int32_t SowSamples[17] = {};  // slots 1..17 at indexes 0..16
-    uint8_t CurrentProbe = 0;
-    uint8_t CurrentModule = 0;
-    int32_t Sensor1Value = 0;
-    int32_t Sensor2Value = 0;
-    int32_t SowSampleCount = 0;
-    // Progress of the probe scan and the module scan: the address under test (16 when all are
-    // done) and the requests already sent to it.
-    uint8_t ScanAddr = 0;
-    uint8_t ScanTry = 0;
-    uint8_t ModuleScanAddr = 0;
-    uint8_t ModuleScanTry = 0;
     void RelayClick(QPushButton* relay, uint8_t cmd);
 
     QPushButton* ChgProbe = nullptr;

@@ -1,5 +1,6 @@
-// The probe bus on the main window: the connect button, requests through the probe-bus link,
-// the handling of every probe and module reply, and the "Probe Config" page's operations.
+// The probe bus on the main window: the connect button, the requests, the cycle and the replies
+// handed to the probe-bus session, what the replies show, and the "Probe Config" page's
+// operations.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include "common/numtext.h"
 #include "common/probepayload.h"
 #include "console/maincfg.h"
+#include "console/probebussession.h"
 #include "platform/formkit.h"
 #include "platform/services.h"
 #include "platform/wait.h"
@@ -70,85 +72,51 @@ void TMainConfig::ProbeLinkLost() {
 }
 
 void TMainConfig::SendProbeCommand(uint8_t cmd, uint8_t addr, const ProbePayload& payload) {
-    probeBus_->sendProbe(cmd, addr, payload);
+    probeSession_.SendProbeCommand(cmd, addr, payload);
 }
 
 void TMainConfig::SendModuleCommand(uint8_t cmd, uint8_t device, uint8_t addr, const ProbePayload& payload) {
-    probeBus_->sendModule(cmd, device, addr, payload);
+    probeSession_.SendModuleCommand(cmd, device, addr, payload);
 }
 
-void TMainConfig::Timer3Timer() {
-    // Each step runs only while the port the cycle began on is still open: after a disconnect
-    // or a lost port the rest of the tick would only be refused, one box per request.
-    const int gen = probeBus_->generation();
-    auto going = [&] { return probeBus_->isOpen() && probeBus_->generation() == gen; };
-    if (going() && Autorefresh->isChecked()) SendProbeCommand(pcReadData, CurrentProbe);
-    if (going() && LRMCBArefr->isChecked()) SendModuleCommand(mcRead, DevLeakModule, CurrentModule);
-    if (going() && ProbeScanning) ProbeScanStep();
-    if (going() && ModuleScanning) ModuleScanStep();
-    if (going() && SowCalibrating) SowCalibrationStep();
-    if (going() && SowSendPending) SendNextSowDigit(SowAckCode);
-    if (going() && ModuleScanning) ModuleScanStep();
-}
+void TMainConfig::Timer3Timer() { probeSession_.Timer3Timer(); }
+
+uint8_t TMainConfig::currentProbe() const { return probeSession_.currentProbe(); }
+
+std::string TMainConfig::probeSerial(int addr) const { return probeSession_.probeSerial(addr); }
+
+int32_t TMainConfig::SpeedOfWireField() const { return spinValue(PrSpdOfWire); }
 
 // ---------------------------------------------------------------------------
 // Replies
 
-void TMainConfig::HandleProbeReply(const TShortFrame& frame) {
+void TMainConfig::HandleProbeReply(const TShortFrame& frame) { probeSession_.HandleProbeReply(frame); }
+
+void TMainConfig::ShowProbeReply(const MarvaneBusReply& r) {
     using R = MarvaneBusReply;
-    const R r = DecodeMarvaneReply(frame);
     switch (r.kind) {
-    case R::Measurement: ShowMeasurement(r); break;
-    case R::Identify:
-        if (ProbeScanning) Probes[r.address].Present = 1;
-        break;
-    case R::AddressSet:
-        // The box waits for the user: requests made meanwhile (a tick's auto refresh) must be
-        // able to go out, or they would wait for a line that only this handler frees.
-        probeBus_->freeLine();
-        ReportCode(rcAddressSet);
-        break;
-    case R::Period:
-        ReportCode(rcProbeAck);
-        vMPer->setText(periodText(r.periodMs));
-        break;
-    case R::MeasureError: ReportCode(rcMeasureError); break;
+    case R::Period: vMPer->setText(periodText(r.periodMs)); break;
     case R::VolumeLevel: PrVolLevel->setValue(std::clamp<int>(r.volumeLevel, 1, 99)); break;
-    case R::Sensors:
-        Sensor2->setVisible(r.sensor2Shown);
-        ReportCode(rcProbeAck);
-        break;
+    case R::Sensors: Sensor2->setVisible(r.sensor2Shown); break;
     case R::Serial:
-        Probes[r.address].SerialNo = r.serial;
-        iProbeSn->setText(QStringLiteral("Probe SN: ") + Q(Probes[CurrentProbe].SerialNo));
+        iProbeSn->setText(QStringLiteral("Probe SN: ") + Q(probeSession_.probeSerial(probeSession_.currentProbe())));
         break;
     case R::SowDigits: PrSpdOfWire->setValue(std::clamp(r.speedOfWire, 200000, 400000)); break;
-    case R::SowAck:
-        SowAckCode = r.code;
-        SowSendPending = true;
-        break;
-    case R::ProbeCrcError: ReportCode(rcProbeCrcError); break;
-    case R::ModuleData: ShowModuleData(r); break;
-    case R::ModuleCrcError: ReportCode(rcModuleCrcError); break;
-    case R::ForeignDevice: ReportCode(rcBadMessage); break;
-    case R::Ignored: break;
+    default: break;
     }
 }
 
 void TMainConfig::ShowMeasurement(const MarvaneBusReply& r) {
     const ProbeMeasurement& m = r.measurement;
-    Sensor1Value = m.sensor1;
-    Sensor2Value = m.sensor2;
-    vSensval1->setText(QString::number(Sensor1Value));
-    vSensval2->setText(QString::number(Sensor2Value));
+    vSensval1->setText(QString::number(m.sensor1));
+    vSensval2->setText(QString::number(m.sensor2));
     // The field is read again for each level, as it reads while being typed.
-    vSenslev1->setText(Q(FloatToFixed(MarvaneLevelMm(Sensor1Value, spinValue(PrSpdOfWire)))));
-    vSenslev2->setText(Q(FloatToFixed(MarvaneLevelMm(Sensor2Value, spinValue(PrSpdOfWire)))));
+    vSenslev1->setText(Q(FloatToFixed(MarvaneLevelMm(m.sensor1, spinValue(PrSpdOfWire)))));
+    vSenslev2->setText(Q(FloatToFixed(MarvaneLevelMm(m.sensor2, spinValue(PrSpdOfWire)))));
     PrVolLevel->setValue(std::clamp<int>(r.volumeLevel, 1, 99));
     vMPer->setText(periodText(r.periodMs));
     vTmpr->setText(isLM35->isChecked() ? QString::number(m.lm75Degrees) : Q(FormatFloatF(m.temperature, 4, 2)));
     vStatus->setText(Q(ByteToBits(m.status)));
-    if (SowCalibrating) AddSowSample(SowSamples, SowSampleCount, Sensor1Value);
 }
 
 void TMainConfig::ShowModuleData(const MarvaneBusReply& r) {
@@ -183,21 +151,16 @@ void TMainConfig::ShowModuleData(const MarvaneBusReply& r) {
 // ---------------------------------------------------------------------------
 // "Probe Config" page
 
-void TMainConfig::ChgProbeClick() {
-    CurrentProbe = uint8_t(std::clamp(SlProbe->currentIndex(), 0, 15));
-    iProben->setText(QStringLiteral("Probe Address: %1").arg(CurrentProbe));
-    SendProbeCommand(pcGetSerial, CurrentProbe);
-    SendProbeCommand(pcQuery90, CurrentProbe);
-    SendProbeCommand(pcQuery61, CurrentProbe);
-}
+void TMainConfig::ChgProbeClick() { probeSession_.UseProbe(uint8_t(std::clamp(SlProbe->currentIndex(), 0, 15))); }
 
 void TMainConfig::SlProbeChange() {
-    const probetype& p = Probes[std::clamp(SlProbe->currentIndex(), 0, 15)];
-    ProbeCInfo->setText(p.Present ? QStringLiteral("Info - SN: ") + Q(p.SerialNo)
-                                  : QStringLiteral("Info - Not Detected"));
+    const int addr = std::clamp(SlProbe->currentIndex(), 0, 15);
+    ProbeCInfo->setText(probeSession_.probePresent(addr)
+                            ? QStringLiteral("Info - SN: ") + Q(probeSession_.probeSerial(addr))
+                            : QStringLiteral("Info - Not Detected"));
 }
 
-void TMainConfig::proberefreshClick() { SendProbeCommand(pcReadData, CurrentProbe); }
+void TMainConfig::proberefreshClick() { probeSession_.RefreshProbe(); }
 
 void TMainConfig::SetAddresClick() {
     // There is no way out but a valid address: Cancel gives back the preset "X", which asks
@@ -211,33 +174,19 @@ void TMainConfig::SetAddresClick() {
         int v = 0;
         addr = TryParseInt(answer.toStdString(), v) && v >= 0 && v <= 15 ? v : 16;
     }
-    SendProbeCommand(pcSetAddress, CurrentProbe, {uint8_t(addr)});
+    probeSession_.SetProbeAddress(uint8_t(addr));
 }
 
-void TMainConfig::ApplyToProbeClick() {
-    SendProbeCommand(pcSetVolumeLevel, CurrentProbe, {uint8_t(PrVolLevel->value())});
-}
+void TMainConfig::ApplyToProbeClick() { probeSession_.SetVolumeLevel(uint8_t(PrVolLevel->value())); }
 
 void TMainConfig::ChangeClick() {
-    // Each press asks for the other period: 1 selects 20 ms, 0 selects 40 ms.
-    SendProbeCommand(pcSetPeriod, CurrentProbe, {uint8_t(ParseInt(vMPer->text().toStdString()) >= 30 ? 1 : 0)});
+    // Each press asks for the other period.
+    probeSession_.SetPeriod(ParseInt(vMPer->text().toStdString()) >= 30);
 }
 
-void TMainConfig::use1srClick() { SendProbeCommand(pcSetSensors, CurrentProbe, {1}); }
-void TMainConfig::use2srClick() { SendProbeCommand(pcSetSensors, CurrentProbe, {2}); }
+void TMainConfig::use1srClick() { probeSession_.SetSensors(1); }
+void TMainConfig::use2srClick() { probeSession_.SetSensors(2); }
 
-void TMainConfig::SetSowClick() {
-    const std::string text = std::to_string(spinValue(PrSpdOfWire));
-    SendProbeCommand(pcSowDigit1, CurrentProbe, {uint8_t(text[0])});
-}
+void TMainConfig::SetSowClick() { probeSession_.SetSow(); }
 
-void TMainConfig::SendNextSowDigit(uint8_t ackCode) {
-    // The acknowledgement of digit n asks for digit n + 1, read from the field as it is now;
-    // a text too short for it, and the fourth acknowledgement, send nothing.
-    const std::string text = std::to_string(spinValue(PrSpdOfWire));
-    if (ackCode >= prSowAck1 && ackCode <= prSowAck3) {
-        const std::size_t next = std::size_t(ackCode - prSowAck1) + 1;
-        if (next < text.size()) SendProbeCommand(uint8_t(pcSowDigit1 + next), CurrentProbe, {uint8_t(text[next])});
-    }
-    SowSendPending = false;
-}
+void TMainConfig::SendNextSowDigit(uint8_t ackCode) { probeSession_.SendNextSowDigit(ackCode); }

@@ -1,11 +1,12 @@
 #pragma once
-// The console configuration program: its session and its windows, created in their order at
-// start and kept until the program ends.
+// The console configuration program: its two sessions (the console's and the probe bus's) and
+// its windows, created in their order at start and kept until the program ends.
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 class ConsoleSession;
+class ProbeBusSession;
 class TAutoCalTbl;
 class TCalibrationTable;
 class TCalSoW;
@@ -43,6 +44,7 @@ public:
     MarvaneProgram& operator=(const MarvaneProgram&) = delete;
 
     ConsoleSession& session() const { return *session_; }
+    ProbeBusSession& probeSession() const { return *probeSession_; }
     const MarvaneForms& forms() const { return forms_; }
     // In creation order; the main window first.
     const std::vector<std::unique_ptr<QWidget>>& windows() const { return windows_; }
@@ -56,6 +58,7 @@ private:
         return raw;
     }
     std::unique_ptr<ConsoleSession> session_;
+    std::unique_ptr<ProbeBusSession> probeSession_;
     std::vector<std::unique_ptr<QWidget>> windows_;
     MarvaneForms forms_;
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "console/probebussession.h"
 #include "platform/errorguard.h"
 #include "platform/formkit.h"
 
@@ -12,7 +13,8 @@ namespace {
 constexpr int kGaugeMax = 47;
 }
 
-Tprobeconfig::Tprobeconfig(QWidget* parent) : PlainDialog("probeconfig", "Probe config", parent) {
+Tprobeconfig::Tprobeconfig(ProbeBusSession& session, QWidget* parent)
+    : PlainDialog("probeconfig", "Probe config", parent) {
     using FormKit::Named;
     ScanProgres = Named(new TGauge(this), "ScanProgres", QStringLiteral("Scan progress"));
     ScanProgres->setMax(kGaugeMax);
@@ -37,6 +39,11 @@ Tprobeconfig::Tprobeconfig(QWidget* parent) : PlainDialog("probeconfig", "Probe 
     g->addWidget(CloseSc, 4, 1, Qt::AlignRight);
     FormKit::TabInReadingOrder(this);
     GuardedConnect(CloseSc, &QPushButton::clicked, this, [this] { CloseScClick(); });
+    GuardedConnect(&session, &ProbeBusSession::probeScanProgress, this, [this](int v) { ShowProgress(v); });
+    GuardedConnect(&session, &ProbeBusSession::probeFound, this, [this](int addr) { AddFoundAddress(addr); });
+    GuardedConnect(&session, &ProbeBusSession::probeScanEnded, this,
+                   [this, &session] { ShowScanEnd(FormKit::Q(session.probeSerial(SelectedAddress & 15))); });
+    GuardedConnect(this, &QDialog::finished, &session, [&session] { session.ProbeScanClosed(); });
 }
 
 void Tprobeconfig::PrepareScan() {

@@ -1,6 +1,6 @@
 #pragma once
-// The probe scan dialog: a gauge while the main window asks the bus addresses one by one, the
-// found addresses sorted as text, and the address the user takes.
+// The probe scan dialog: a gauge while the probe-bus session asks the bus addresses one by one,
+// the found addresses sorted as text, and the address the user takes.
 #include <QString>
 #include <cstdint>
 
@@ -9,12 +9,14 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class ProbeBusSession;
 class TGauge;
 
 class Tprobeconfig : public PlainDialog {
     Q_OBJECT
 public:
-    explicit Tprobeconfig(QWidget* parent = nullptr);
+    // The dialog shows the scans of this session and tells it when it has closed.
+    explicit Tprobeconfig(ProbeBusSession& session, QWidget* parent = nullptr);
 
     // A scan starts: "Cancel", an empty list, the gauge at 0 and the scan's texts.
     void PrepareScan();

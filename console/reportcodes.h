@@ -1,6 +1,6 @@
 #pragma once
-// The console program's numbered reports and its log prefixes: what the probe-bus link and the
-// terminal link report, and what the main window's ReportCode and its log show.
+// The console program's numbered reports and its log prefixes: what the links and the sessions
+// report, and what the main window's ReportCode and its log show.
 
 // Log prefixes, used exactly as stored, by the links and the main window's log alike.
 inline constexpr const char* LogPrefixSend = " /Send     > ";
@@ -8,8 +8,8 @@ inline constexpr const char* LogPrefixReceive = " /Receve > ";
 inline constexpr const char* LogPrefixError = " /Error      > ";
 inline constexpr const char* LogPrefixInfo = " /Info  > ";
 
-// Numbered events: what the links report through their hooks, and the main window's
-// ReportCode shows.
+// Numbered events: what the links and the sessions report through their signals, and the main
+// window's ReportCode shows.
 enum : int {
     rcAddressSet = 10,
     rcProbeAck = 11,

@@ -15,6 +15,7 @@
 #include "common/tankcfgtypes.h"
 #include "console/consolesession.h"
 #include "console/maincfg.h"
+#include "console/probebussession.h"
 #include "console/marvane.h"
 #include "console/terminallink.h"
 #include "platform/errorguard.h"
@@ -43,8 +44,9 @@ struct ConsoleFixture {
     }
     ~ConsoleFixture() { program.reset(); }
 
-    // The program's session and its windows by their form names.
+    // The program's sessions and its windows by their form names.
     ConsoleSession& session() const { return program->session(); }
+    ProbeBusSession& probeSession() const { return program->probeSession(); }
     const MarvaneForms& forms() const { return program->forms(); }
 
     template <class T = QAbstractButton>

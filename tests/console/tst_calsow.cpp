@@ -98,7 +98,7 @@ void CalSowTest::twoPointsGiveTheSpeed() {
     QCOMPARE(r.forms().CalSoW->point2(), 433333);
     QCOMPARE(r.speed()->value(), 300000);
     QCOMPARE(r.probe->dataRequests, 32);
-    QVERIFY(!r.w->sowCalibrating());
+    QVERIFY(!r.probeSession().sowCalibrating());
 
     // The float moved from 100 mm to 1100 mm on the same wire: 3000 m/s but for the rounding of
     // the two raw readings (33333 and 366667).
@@ -311,7 +311,7 @@ void CalSowTest::onlyUpdateTakesTheResult() {
         QTest::keyClick(r.forms().CalSoW, Qt::Key_Escape);
     });
     QCOMPARE(r.speed()->value(), 305218);
-    QVERIFY(!r.w->sowCalibrating());
+    QVERIFY(!r.probeSession().sowCalibrating());
 
     // A run that ended on "Update": the next one opens on the first step's texts, not on
     // "Update" and "Again".
@@ -349,7 +349,7 @@ void CalSowTest::samplesWhileWaitingDoNotCount() {
     r.run([&] {
         r.probe->setFloat(1, 300.0);
         r.env.clock.advance(10000);  // auto refresh samples while the user reads the text
-        count = r.w->sowSampleCount();
+        count = r.probeSession().sowSampleCount();
         qint64 t = r.env.clock.elapsedMs();
         r.next();
         r.reach(3);
@@ -379,8 +379,8 @@ void CalSowTest::staleSamplesOfAnEarlierRun() {
     r.run([&] {
         r.probe->setFloat(1, 900.0);
         r.next();
-        r.env.clock.runUntil([&] { return r.w->sowSampleCount() >= 7; }, 10000);
-        readAtCancel = r.w->sowSampleCount();
+        r.env.clock.runUntil([&] { return r.probeSession().sowSampleCount() >= 7; }, 10000);
+        readAtCancel = r.probeSession().sowSampleCount();
         In(r.forms().CalSoW, "Cancel")->click();
     });
     QCOMPARE(readAtCancel, 7);
@@ -404,7 +404,7 @@ void CalSowTest::staleSamplesOfAnEarlierRun() {
     r.run([&] {
         r.probe->setFloat(1, 900.0);
         r.next();
-        r.env.clock.runUntil([&] { return r.w->sowSampleCount() >= 7; }, 10000);
+        r.env.clock.runUntil([&] { return r.probeSession().sowSampleCount() >= 7; }, 10000);
         r.again();
         r.measure(300.0, 1300.0);
         result = r.info();
@@ -471,7 +471,7 @@ void CalSowTest::lostPortEndsTheWizard() {
         QCOMPARE(stepWhenPulled, at);
         QVERIFY(r.env.clock.elapsedMs() - pulledAt < 500);
         QVERIFY(!r.forms().CalSoW->isVisible());
-        QVERIFY(!r.w->sowCalibrating());
+        QVERIFY(!r.probeSession().sowCalibrating());
         QVERIFY(wizardGoneUnderBox);
         QCOMPARE(r.speed()->value(), 333333);
         r.env.clock.advance(5000);

@@ -76,7 +76,7 @@ void ProbeScanTest::scanListsAddressesAsText() {
     QCOMPARE(r.w->currentProbe(), uint8_t(10));
     QCOMPARE(r.text("iProben"), QStringLiteral("Probe Address: 10"));
     QCOMPARE(r.text("iProbeSn"), QStringLiteral("Probe SN: 20260314000A"));
-    QVERIFY(!r.w->probeScanning());
+    QVERIFY(!r.probeSession().probeScanning());
     r.env.clock.advance(200);
     const QStringList after = r.framesSince(mark);
     QCOMPARE(after.mid(after.size() - 2), (QStringList{"90@10", "61@10"}));
@@ -113,23 +113,23 @@ void ProbeScanTest::cancelAtAddressFive() {
     QCOMPARE(identifiesAtCancel, 11);
     QCOMPARE(items(In<QComboBox>(r.forms().probeconfig, "ProbesList")), (QStringList{"1", "3", "4"}));
     QCOMPARE(r.w->currentProbe(), uint8_t(1));
-    QVERIFY(!r.w->probeScanning());
+    QVERIFY(!r.probeSession().probeScanning());
     r.env.clock.advance(10000);
     QCOMPARE(r.requestsOf(DevProbe, 0x01), identifiesAtCancel);
     const QStringList after = r.framesSince(mark);
     QCOMPARE(after.mid(after.size() - 2), (QStringList{"90@1", "61@1"}));
-    for (int a = 0; a < 16; ++a) QCOMPARE(r.w->probePresent(a), a == 1 || a == 3 || a == 4);
+    for (int a = 0; a < 16; ++a) QCOMPARE(r.probeSession().probePresent(a), a == 1 || a == 3 || a == 4);
 
     // A close by the window frame keeps the address the scan selected last.
     r.env.clock.after(0, [&] {
-        r.env.clock.runUntil([&] { return r.w->probePresent(3); }, 20000);
+        r.env.clock.runUntil([&] { return r.probeSession().probePresent(3); }, 20000);
         r.env.clock.advance(1100);
         r.forms().probeconfig->close();
     });
     r.click("ProbeScan");
     QCOMPARE(items(In<QComboBox>(r.forms().probeconfig, "ProbesList")), (QStringList{"1", "3"}));
     QCOMPARE(r.w->currentProbe(), uint8_t(1));
-    QVERIFY(!r.w->probeScanning());
+    QVERIFY(!r.probeSession().probeScanning());
 }
 
 void ProbeScanTest::noProbeAndClosedPort() {
@@ -158,7 +158,7 @@ void ProbeScanTest::noProbeAndClosedPort() {
     QCOMPARE(r.env.prompts.shown[0].caption, QStringLiteral("Error"));
     QCOMPARE(r.env.prompts.shown[0].text, QStringLiteral("  ERROR No: 100 \r\r Not connected \r to RS485 Network !"));
     QCOMPARE(r.linesEndingWith(QStringLiteral(" /Error      > Not connected to RS485 Network! ")), 1);
-    QVERIFY(!r.w->probeScanning());
+    QVERIFY(!r.probeSession().probeScanning());
 }
 
 void ProbeScanTest::probeScanClosesWithThePort() {
@@ -179,7 +179,7 @@ void ProbeScanTest::probeScanClosesWithThePort() {
     r.click("ProbeScan");
     QVERIFY2(r.env.clock.elapsedMs() - start < 8500, qPrintable(QString::number(r.env.clock.elapsedMs() - start)));
     QVERIFY(!r.forms().probeconfig->isVisible());
-    QVERIFY(!r.w->probeScanning());
+    QVERIFY(!r.probeSession().probeScanning());
     QVERIFY(dialogGoneUnderBox);
     r.env.clock.advance(5000);
     QCOMPARE(r.env.prompts.shown.size(), 1);
@@ -264,7 +264,7 @@ void ProbeScanTest::moduleScanFillsRowsAndCloses() {
     QVERIFY(placeholders);
     QCOMPARE(r.forms().ScanfLrm->windowTitle(), QStringLiteral("Scan for Leak Read Modules ..."));
     QVERIFY(!r.forms().ScanfLrm->isVisible());
-    QVERIFY(!r.w->moduleScanning());
+    QVERIFY(!r.probeSession().moduleScanning());
     // 49 steps, two a tick, plus the reply waits of the silent addresses.
     QVERIFY2(took > 12000 && took < 25000, qPrintable(QString::number(took)));
     for (int a = 0; a < 16; ++a) QCOMPARE(r.requestsTo(DevLeakModule, 0x00, a), a == 9 ? 3 : 2);
@@ -299,7 +299,7 @@ void ProbeScanTest::moduleScanClosesWithThePort() {
         r.click("LRMBscan");
         QVERIFY(r.env.clock.elapsedMs() - start < 3500);
         QVERIFY(!r.forms().ScanfLrm->isVisible());
-        QVERIFY(!r.w->moduleScanning());
+        QVERIFY(!r.probeSession().moduleScanning());
         QVERIFY(!r.w->probeBus().isOpen());
         QCOMPARE(r.cell(4, 1), QStringLiteral("20"));  // what was read before stays
         r.env.clock.advance(5000);
@@ -336,7 +336,7 @@ void ProbeScanTest::relayButtons() {
     // "Use" only chooses the module; "Refresh" reads it.
     r.find<QComboBox>("LRMChB")->setCurrentIndex(6);
     r.click("LRMBuse");
-    QCOMPARE(r.w->currentModule(), uint8_t(6));
+    QCOMPARE(r.probeSession().currentModule(), uint8_t(6));
     QCOMPARE(r.probeSent().size(), 0);
     r.click("LRMBRefr");
     r.env.clock.advance(100);
@@ -430,7 +430,7 @@ void ProbeScanTest::closingTheProgramUnderEachWindow() {
         QVERIFY2(r.env.clock.elapsedMs() - start <= 4230 + 300, c.button);
         QVERIFY2(!window->isVisible(), c.button);
         QVERIFY(AppQuitting());
-        QVERIFY(!r.w->probeScanning() && !r.w->moduleScanning() && !r.w->sowCalibrating());
+        QVERIFY(!r.probeSession().probeScanning() && !r.probeSession().moduleScanning() && !r.probeSession().sowCalibrating());
         // Nothing goes out after the close (a frame already waiting for the line may not).
         QVERIFY2(r.probeSent().size() <= sentAtClose + 1, c.button);
         QCOMPARE(r.find<QSpinBox>("PrSpdOfWire")->value(), 305218);

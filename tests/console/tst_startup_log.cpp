@@ -181,7 +181,7 @@ void StartupLogTest::moduleViewPlaceholders() {
     QCOMPARE(f.find<QLabel>("LRMAin1VH")->text(), QStringLiteral(" XX"));
     QCOMPARE(f.find<QLabel>("LRMAin1VD")->text(), QStringLiteral(" XXX"));
     QCOMPARE(f.find<QComboBox>("SlProbe")->count(), 16);
-    QCOMPARE(f.w->currentModule(), uint8_t(0));
+    QCOMPARE(f.probeSession().currentModule(), uint8_t(0));
 }
 
 void StartupLogTest::exitFromMenuAndThreeButtons() {
