@@ -26,9 +26,10 @@ using PairDecoder = uint8_t (*)(char, char);
 
 // Both programs' short decoders; they differ only in how a hex pair is read.
 void decodeShort(const std::string& line, TShortFrame& frame, PairDecoder pairToByte) {
-    // Callers keep longer text away; if one does not, the first 120 are what
-    // the frame can hold.
-    const int L = static_cast<int>(std::min<std::size_t>(line.size(), ShortLineMax));
+    // Keeping a received line within the receive area (120 characters) is the caller's part,
+    // and its tests see it: cut here too, a caller that forgot would go unnoticed. The
+    // decoder reads no further than a frame can fill.
+    const int L = static_cast<int>(std::min<std::size_t>(line.size(), ShortLineCapacity));
     // Position p counted from 1, as the line format is written.
     auto pair = [&](int p) { return pairToByte(line[p - 1], line[p]); };
 
@@ -55,7 +56,7 @@ void decodeShort(const std::string& line, TShortFrame& frame, PairDecoder pairTo
     int n = 0;
     while (p < L - 5) {
         const uint8_t b = pair(p);
-        frame.Data[n] = b;  // n <= 53 for L <= 120
+        frame.Data[n] = b;  // n <= 119 for L <= 252
         crc = Crc16Update(crc, b);
         ++n;
         p += 2;

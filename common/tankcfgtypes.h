@@ -236,7 +236,8 @@ void SetMdiUnitDefaults(TMdiUnitRecord& unit);
 // Frames and line codec
 
 inline constexpr int ShortFrameMaxData = 120;
-inline constexpr int ShortLineMax = 120;  // what the short decoder looks at
+inline constexpr int ShortLineMax = 120;                              // what the receive paths hand the short decoder
+inline constexpr int ShortLineCapacity = 2 * ShortFrameMaxData + 12;  // the longest line a frame fills
 inline constexpr int LineBufferSize = 2052;
 inline constexpr int LongFrameMaxData = (LineBufferSize - 8) / 2;  // 1022
 
@@ -267,8 +268,10 @@ std::string EncodeFrame(const TShortFrame& frame);
 // CR, code, data, CRC, LF; Len is taken within 0..1022 so the line fits.
 TLineBuffer EncodeLongFrame(const TLongFrame& frame);
 
-// Only the first 120 characters of a line are looked at. A line shorter than a
-// minimal frame decodes to FrameInvalid with Count 0.
+// The receive paths keep what they hand on within ShortLineMax (120) characters, their
+// receive area; the decoder reads no further into a line than a frame can fill (252
+// characters, 120 data bytes). A line shorter than a minimal frame decodes to FrameInvalid
+// with Count 0.
 void DecodeFrameReply(const std::string& line, TShortFrame& frame);
 // Only line.Len (taken within 0..2052) bytes are looked at; a line shorter than
 // a minimal frame decodes to FrameInvalid with Len 0.

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memset(&f, 0xEE, sizeof f);
     probeprog::DecodeFrameReply(line, f);
 
-    FUZZ_CHECK(f.Count <= 54);
+    FUZZ_CHECK(f.Count <= ShortFrameMaxData);
     for (int i = f.Count; i < ShortFrameMaxData; ++i) FUZZ_CHECK(f.Data[i] == 0xEE);
 
     if (f.Code != FrameInvalid) {

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memset(&f, 0xEE, sizeof f);
     DecodeFrameReply(line, f);
 
-    // At most 120 characters are looked at, so at most 54 data bytes.
-    FUZZ_CHECK(f.Count <= 54);
+    // No further than a frame can fill: at most 120 data bytes.
+    FUZZ_CHECK(f.Count <= ShortFrameMaxData);
     for (int i = f.Count; i < ShortFrameMaxData; ++i) FUZZ_CHECK(f.Data[i] == 0xEE);
 
     if (f.Code != FrameInvalid) {

@@ -53,7 +53,7 @@ private slots:
     void encodersClampCounts();
     void shortLinesAreInvalidWithoutOverrun_data();
     void shortLinesAreInvalidWithoutOverrun();
-    void overlongShortLineDecodesFirst120();
+    void overlongShortLineDecodesWhatAFrameHolds();
     void hostileLongLines();
     void probeDecoderReadsPairsChecked();
     void hexPairs();
@@ -274,27 +274,36 @@ void TestCodec::shortLinesAreInvalidWithoutOverrun() {
     QVERIFY(l.Len >= 0 && l.Len <= 1022);
 }
 
-void TestCodec::overlongShortLineDecodesFirst120() {
+void TestCodec::overlongShortLineDecodesWhatAFrameHolds() {
     TShortFrame in = shortFrame(0xA6, 0x35, 0x91);
     in.Count = 54;
     for (int i = 0; i < 54; ++i) in.Data[i] = static_cast<uint8_t>(i * 3);
     const std::string line = EncodeFrame(in);
     QCOMPARE(line.size(), std::size_t(120));
 
-    TShortFrame out = sentinelShort();
-    DecodeFrameReply(line + std::string(500, 'F'), out);
-    QCOMPARE(out.Code, uint8_t(0x91));
-    QCOMPARE(out.Count, uint8_t(54));
-    QCOMPARE(out.Data[54], uint8_t(0xEE));
-
-    // A longer valid frame than the decoder looks at: cut, so invalid, and bounded.
+    // The receive paths cut at 120 characters; the decoder itself takes a frame whole, up to
+    // 120 data bytes in 252 characters, so that a path that forgot to cut shows.
     TShortFrame big = in;
     big.Count = 120;
-    out = sentinelShort();
-    DecodeFrameReply(EncodeFrame(big), out);
+    for (int i = 54; i < 120; ++i) big.Data[i] = static_cast<uint8_t>(i);
+    const std::string whole = EncodeFrame(big);
+    QCOMPARE(whole.size(), std::size_t(252));
+    for (const std::string& l : {whole, whole + std::string(500, 'F')}) {
+        TShortFrame out = sentinelShort();
+        DecodeFrameReply(l, out);
+        QCOMPARE(out.Code, uint8_t(0x91));
+        QCOMPARE(out.Count, uint8_t(120));
+        QVERIFY(std::memcmp(out.Data, big.Data, 120) == 0);
+    }
+    // Past what a frame can fill, nothing is read: the line has no LF there and fails.
+    TShortFrame out = sentinelShort();
+    DecodeFrameReply(line + std::string(500, 'F'), out);
     QCOMPARE(out.Code, FrameInvalid);
-    QCOMPARE(out.Count, uint8_t(54));
-    QCOMPARE(out.Data[54], uint8_t(0xEE));
+    QCOMPARE(out.Count, uint8_t(120));
+    out = sentinelShort();
+    probeprog::DecodeFrameReply(std::string(1, '\r') + std::string(1000, '0') + '\n', out);
+    QCOMPARE(out.Code, FrameInvalid);
+    QCOMPARE(out.Count, uint8_t(120));
 }
 
 void TestCodec::hostileLongLines() {
