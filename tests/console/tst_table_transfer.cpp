@@ -64,6 +64,7 @@ private slots:
     void wrongEchoOrRefusalEndsWithTheBox();
     void noAnswerToBlockZeroEndsWithTheBox();
     void refusedHeaderOrNoLinkEndsQuietly();
+    void progressShowsOnceTheHeaderIsAnswered();
     void tankSwitchAndApplyDuringTransferChangeNothingSent();
     void countAboveTheTableFromAFile();
     void tableOfTheLastTank();
@@ -188,6 +189,48 @@ void TableTransferTest::refusedHeaderOrNoLinkEndsQuietly() {
                  QStringList{QStringLiteral("Error No:100 - Not Connected !\r Transmision aborted ! ")});
         QVERIFY(t.f.forms().progresf->isVisible());
         QCOMPARE(int(t.table(1).Crc), 0x9F61);  // computed all the same
+    }
+}
+
+void TableTransferTest::progressShowsOnceTheHeaderIsAnswered() {
+    // The header answered late, answered after five bad replies, after six (the link gives
+    // up), or never: no transmission of it, and no moment of its wait, sees the window.
+    struct Case {
+        int late, badCrc, silent;
+        int headers;
+        bool sent;
+    };
+    for (const Case c :
+         {Case{800, 0, 0, 1, true}, Case{0, 5, 0, 6, true}, Case{0, 6, 0, 6, false}, Case{0, 0, 1, 1, false}}) {
+        Transfer t;
+        t.f.bus.faults.lateNext = c.late ? 1 : 0;
+        t.f.bus.faults.lateMs = c.late;
+        t.f.bus.faults.badCrcNext = c.badCrc;
+        t.f.bus.faults.silentNext = c.silent;
+        QList<bool> shownAtHeader, shownAtBlock;
+        t.f.bus.faults.hook = [&](const QByteArray& req, QList<QByteArray> replies) {
+            (req.mid(1, 2) == "40" ? shownAtHeader : shownAtBlock) << t.f.forms().progresf->isVisible();
+            return replies;
+        };
+        bool shownWhileWaiting = false;
+        for (int ms = 100; ms < 1000 * c.headers; ms += 100)
+            t.f.env.clock.after(ms, [&] {
+                if (t.f.bus.requests.size() <= c.headers && t.f.bus.requests.last().mid(1, 2) == "40")
+                    shownWhileWaiting |= t.f.forms().progresf->isVisible();
+            });
+        t.send(1);
+        QCOMPARE(shownAtHeader, QList<bool>(c.headers, false));
+        QVERIFY(!shownWhileWaiting);
+        if (c.sent) {
+            QCOMPARE(shownAtBlock.size(), 125);
+            QVERIFY(shownAtBlock.first());
+            QVERIFY(!t.f.forms().progresf->isVisible());
+        } else {
+            // The header's exchange is over: shown, and left on screen as after a refusal.
+            QVERIFY(shownAtBlock.isEmpty());
+            QVERIFY(t.f.forms().progresf->isVisible());
+        }
+        t.f.env.clock.advance(5000);
     }
 }
 
