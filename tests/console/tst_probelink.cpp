@@ -1,5 +1,6 @@
-// The probe-bus link on the main window: connecting, sequence nibbles, the line discipline, the
-// reply time-out, late replies, the cycle, and a port that is refused or lost.
+// The probe-bus link: connecting and a port that is refused or lost, on the main window; sequence
+// nibbles, the line discipline, the reply time-out, late replies, the cycle and the receive
+// path, on the probe-bus session alone.
 #include "console/probebuslink.h"
 #include "probefixture.h"
 
@@ -177,24 +178,24 @@ void ProbeLinkTest::portHeldByTerminalLink() {
 }
 
 void ProbeLinkTest::sequenceNibbles() {
-    ProbeRig r;
-    for (int i = 0; i < 8; ++i) r.w->SendProbeCommand(0x00, 3);
-    r.w->SendModuleCommand(0x00, DevLeakModule, 2);
-    r.w->SendModuleCommand(0x00, DevLeakModule, 5);
-    for (int i = 0; i < 6; ++i) r.w->SendModuleCommand(0x00, DevLeakModule, 9);
-    r.w->SendProbeCommand(0x00, 4);
+    BusRig r;
+    for (int i = 0; i < 8; ++i) r.session.SendProbeCommand(0x00, 3);
+    r.session.SendModuleCommand(0x00, DevLeakModule, 2);
+    r.session.SendModuleCommand(0x00, DevLeakModule, 5);
+    for (int i = 0; i < 6; ++i) r.session.SendModuleCommand(0x00, DevLeakModule, 9);
+    r.session.SendProbeCommand(0x00, 4);
     const auto lines = r.probeSent();
     QCOMPARE(lines.size(), 17);
     QList<int> probe3, modules;
-    for (int i = 0; i < 8; ++i) probe3 << ProbeRig::addrByte(lines[i]);
+    for (int i = 0; i < 8; ++i) probe3 << BusRig::addrByte(lines[i]);
     QCOMPARE(probe3, (QList<int>{0x23, 0x43, 0x63, 0x83, 0xA3, 0xC3, 0xE3, 0x03}));
-    for (int i = 8; i < 16; ++i) modules << ProbeRig::addrByte(lines[i]);
+    for (int i = 8; i < 16; ++i) modules << BusRig::addrByte(lines[i]);
     // One counter for all modules; above 15 it starts again at 0.
     QCOMPARE(modules, (QList<int>{0x22, 0x45, 0x69, 0x89, 0xA9, 0xC9, 0xE9, 0x09}));
-    QCOMPARE(ProbeRig::device(lines[8]), 0xA6);
-    QCOMPARE(ProbeRig::device(lines[0]), 0xA5);
+    QCOMPARE(BusRig::device(lines[8]), 0xA6);
+    QCOMPARE(BusRig::device(lines[0]), 0xA5);
     // Each probe address has its own counter.
-    QCOMPARE(ProbeRig::addrByte(lines[16]), 0x24);
+    QCOMPARE(BusRig::addrByte(lines[16]), 0x24);
 }
 
 void ProbeLinkTest::closedPortRefusesEachRequest() {
@@ -219,50 +220,50 @@ void ProbeLinkTest::closedPortRefusesEachRequest() {
 }
 
 void ProbeLinkTest::timeoutFreesTheLineWithoutResend() {
-    ProbeRig r;
+    BusRig r;
     const qint64 t0 = r.env.clock.elapsedMs();
-    r.w->SendProbeCommand(0x00, 1);
-    r.w->SendProbeCommand(0x01, 1);  // waits for the first one's time-out
+    r.session.SendProbeCommand(0x00, 1);
+    r.session.SendProbeCommand(0x01, 1);  // waits for the first one's time-out
     QCOMPARE(r.env.clock.elapsedMs() - t0, 300);
     QCOMPARE(r.timeouts(), 1);
-    // Newest first: the second frame sent just above the time-out line.
-    QVERIFY(r.log().value(0).contains(QStringLiteral(" /Send     > A541")));
-    QVERIFY(r.log().value(1).endsWith(QStringLiteral("Probe Net Time out waiting for responce !")));
+    // The second frame went out just after the time-out's report.
+    QVERIFY(r.events.value(r.events.size() - 1).startsWith(QStringLiteral(" /Send     > \rA541")));
+    QCOMPARE(r.events.value(r.events.size() - 2), QStringLiteral("report 123"));
     r.env.clock.advance(300);
     QCOMPARE(r.timeouts(), 2);
     QCOMPARE(r.probeSent().size(), 2);  // nothing was sent again
-    QVERIFY(r.w->probeBus().lineFree());
+    QVERIFY(r.session.link().lineFree());
 }
 
 void ProbeLinkTest::lateReplyFreesTheNextFrame() {
-    ProbeRig r;
+    BusRig r;
     auto* p = r.probes.add<ConsoleProbe>(1);
     r.probes.faults.lateNext = 1;
     r.probes.faults.lateMs = 400;  // the reply comes 405 ms after its request
     const qint64 t0 = r.env.clock.elapsedMs();
-    r.w->SendProbeCommand(0x00, 1);
+    r.session.SendProbeCommand(0x00, 1);
     r.probes.faults.silentNext = 1;  // the second frame gets no reply of its own
-    r.w->SendProbeCommand(0x01, 1);
+    r.session.SendProbeCommand(0x01, 1);
     QCOMPARE(r.env.clock.elapsedMs() - t0, 300);
     // The first frame's reply frees the line of the second: the third goes out at once.
-    r.w->SendProbeCommand(0x91, 1);
+    r.session.SendProbeCommand(0x91, 1);
     QVERIFY(r.env.clock.elapsedMs() - t0 < 600);
     QCOMPARE(r.timeouts(), 1);
-    QCOMPARE(r.text("vSensval1"), QString::number(int(std::round(1000.0 * 1e6 / 3000.0))));
+    QCOMPARE(r.session.sensor1Value(), int(std::round(1000.0 * 1e6 / 3000.0)));
     r.env.clock.advance(100);
-    QCOMPARE(r.w->probeSerial(1), std::string("202603140001"));
+    QCOMPARE(r.session.probeSerial(1), std::string("202603140001"));
     QCOMPARE(p->answered, (QList<int>{0x00, 0x91}));  // and the identify between them
     QCOMPARE(r.probes.requests.size(), 3);
 }
 
 void ProbeLinkTest::dsrNotice() {
-    ProbeRig r;
+    BusRig r;
     r.env.ports.setDsr(3, true);
     r.env.clock.settle();
-    QVERIFY(r.log().value(0).endsWith(QStringLiteral(" /Info  > DSR is ON!")));
+    QCOMPARE(r.events, QStringList{QStringLiteral(" /Info  > DSR is ON!")});
     r.env.ports.setDsr(3, false);
     r.env.clock.settle();
-    QCOMPARE(r.log().size(), 1);
+    QCOMPARE(r.events.size(), 1);
 }
 
 void ProbeLinkTest::silentBusWithBothAutoRefreshes() {
@@ -292,17 +293,17 @@ void ProbeLinkTest::silentBusWithBothAutoRefreshes() {
 }
 
 void ProbeLinkTest::waitEndsWhenPortCloses() {
-    ProbeRig r;
-    r.w->SendProbeCommand(0x00, 1);
+    BusRig r;
+    r.session.SendProbeCommand(0x00, 1);
     bool returned = false;
     // A second request waits for the line; the user disconnects meanwhile.
-    r.env.clock.after(100, [&] { r.click("ProbeConnect"); });
-    r.w->SendProbeCommand(0x01, 1);
+    r.env.clock.after(100, [&] { r.session.link().close(); });
+    r.session.SendProbeCommand(0x01, 1);
     returned = true;
     QVERIFY(returned);
     QCOMPARE(r.env.clock.elapsedMs(), 100);
     QCOMPARE(r.probeSent().size(), 1);
-    QVERIFY(r.env.prompts.shown.isEmpty());
+    QVERIFY(r.events.filter(QStringLiteral("report")).isEmpty());
 }
 
 void ProbeLinkTest::lostPortStopsTheCycle() {
@@ -328,26 +329,26 @@ void ProbeLinkTest::lostPortStopsTheCycle() {
 void ProbeLinkTest::clickGoesOutBetweenAutoRefreshes() {
     // A module answers the auto refresh; a click made while a read is out gets the line as
     // soon as that reply has freed it, before the next tick's read.
-    ProbeRig r;
+    BusRig r;
     r.probes.add<LeakModule>(0);
     r.probes.faults.extraLatencyMs = 100;
-    r.find<QCheckBox>("LRMCBArefr")->setChecked(true);
+    r.session.setModuleAutoRefresh(true);
     r.env.clock.advance(520);  // the first tick's read is out
-    QVERIFY(!r.w->probeBus().lineFree());
+    QVERIFY(!r.session.link().lineFree());
     const int mark = r.probeSent().size();
     // Should the click never get the line, the user ends the auto refresh.
-    r.env.clock.after(3000, [&] { r.find<QCheckBox>("LRMCBArefr")->setChecked(false); });
-    r.click("proberefresh");
+    r.env.clock.after(3000, [&] { r.session.setModuleAutoRefresh(false); });
+    r.session.RefreshProbe();
     const QList<QByteArray> after = r.probeSent().mid(mark);
     QVERIFY(!after.isEmpty());
-    QCOMPARE(ProbeRig::device(after.first()), 0xA5);
+    QCOMPARE(BusRig::device(after.first()), 0xA5);
     r.env.clock.advance(3000);
 }
 
 void ProbeLinkTest::oneTickReadsTheProbeBeforeTheModule() {
     // Both auto refreshes, both devices answering: each tick sends the probe read at the tick
     // and the module read once the probe has answered, before the next tick.
-    ProbeRig r;
+    BusRig r;
     r.probes.add<ConsoleProbe>(0);
     r.probes.add<LeakModule>(0);
     struct Sent {
@@ -356,11 +357,11 @@ void ProbeLinkTest::oneTickReadsTheProbeBeforeTheModule() {
     };
     QList<Sent> sent;
     r.probes.faults.hook = [&](const QByteArray& request, QList<QByteArray> replies) {
-        sent << Sent{r.env.clock.elapsedMs(), ProbeRig::device(request)};
+        sent << Sent{r.env.clock.elapsedMs(), BusRig::device(request)};
         return replies;
     };
-    r.find<QCheckBox>("Autorefresh")->setChecked(true);
-    r.find<QCheckBox>("LRMCBArefr")->setChecked(true);
+    r.session.setAutoRefresh(true);
+    r.session.setModuleAutoRefresh(true);
     r.env.clock.advance(4800);
     QCOMPARE(sent.size(), 18);
     for (int k = 0; k < 9; ++k) {
@@ -377,7 +378,7 @@ void ProbeLinkTest::oneTickReadsTheProbeBeforeTheModule() {
 void ProbeLinkTest::staleBytesBeforeARequestAreDropped() {
     // Noise that came while the line was free, without a line feed, waits in the port's input;
     // it must not stand in front of the next reply.
-    ProbeRig r;
+    BusRig r;
     r.probes.add<ConsoleProbe>(0);
     r.env.ports.openLink(3)->arrive(
         QByteArray("\r\x7F"
@@ -385,9 +386,9 @@ void ProbeLinkTest::staleBytesBeforeARequestAreDropped() {
                    4));
     r.env.clock.settle();
     r.request(pcGetSerial, 0);
-    QCOMPARE(r.text("iProbeSn"), QStringLiteral("Probe SN: 202603140000"));
-    QVERIFY(r.log().filter(QStringLiteral("/Error")).isEmpty());
-    QVERIFY(r.log().value(0).contains(QStringLiteral("> A5209B202603140000")));
+    QCOMPARE(r.session.probeSerial(0), std::string("202603140000"));
+    QVERIFY(r.events.filter(QStringLiteral("report")).isEmpty());
+    QVERIFY(r.events.last().startsWith(QStringLiteral(" /Receve > \rA5209B202603140000")));
 }
 
 void ProbeLinkTest::bytesArrivingAfterTheReadAreDropped() {
@@ -424,26 +425,27 @@ void ProbeLinkTest::bytesArrivingAfterTheReadAreDropped() {
 }
 
 void ProbeLinkTest::decodedCopyEndsAfter120Characters() {
-    ProbeRig r;
+    BusRig r;
     auto* dev = r.probes.add<ScriptedDevice>();
-    const QString crcError = QStringLiteral("CRC ERROR during RECEIVE from Probe !");
-    // The longest frame the decoder takes whole: 54 data bytes, 120 characters.
+    // The longest frame the receive path hands on whole: 54 data bytes, 120 characters.
     dev->replies << MeasurementLine(1000, 120);
     r.request(pcReadData, 0);
-    QCOMPARE(r.text("vSensval1"), QStringLiteral("1000"));
-    QCOMPARE(r.linesEndingWith(crcError), 0);
-    // One data byte more: cut after 120 characters it has no line feed and fails the check.
-    dev->replies << MeasurementLine(2000, 122);
+    QCOMPARE(r.session.sensor1Value(), 1000);
+    QCOMPARE(r.reports(rcProbeCrcError), 0);
+    // One data byte more, a valid frame taken whole: cut after 120 characters it has no line
+    // feed and fails the check. It is logged whole.
+    const QByteArray longer = MeasurementLine(2000, 122);
+    dev->replies << longer;
     r.request(pcReadData, 0);
-    QCOMPARE(r.text("vSensval1"), QStringLiteral("1000"));
-    QCOMPARE(r.linesEndingWith(crcError), 1);
-    QVERIFY(r.log().value(1).endsWith(QString::fromLatin1(MeasurementLine(2000, 122).mid(1, 120))));
+    QCOMPARE(r.session.sensor1Value(), 1000);
+    QCOMPARE(r.reports(rcProbeCrcError), 1);
+    QCOMPARE(r.events.value(r.events.size() - 2), QStringLiteral(" /Receve > ") + QString::fromLatin1(longer));
     // Bytes behind a 120-character frame in the same read are not looked at.
     dev->replies << MeasurementLine(3000, 120) + "ZZ";
     r.request(pcReadData, 0);
-    QCOMPARE(r.text("vSensval1"), QStringLiteral("3000"));
-    QCOMPARE(r.linesEndingWith(crcError), 1);
-    QVERIFY(r.w->probeBus().lineFree());
+    QCOMPARE(r.session.sensor1Value(), 3000);
+    QCOMPARE(r.reports(rcProbeCrcError), 1);
+    QVERIFY(r.session.link().lineFree());
 }
 
 TANKCFG_TEST_MAIN(ProbeLinkTest)

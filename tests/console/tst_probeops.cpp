@@ -180,19 +180,22 @@ void ProbeOpsTest::speedOfWireDigitByDigit() {
 }
 
 void ProbeOpsTest::lostAcknowledgementStopsTheChain() {
-    OpsRig r;
-    r.use(2);
+    BusRig r;
+    auto* p2 = r.probes.add<ConsoleProbe>(2, 3052.18);
+    r.session.setSpeedOfWireField([] { return 305218; });
+    r.session.UseProbe(2);
+    r.env.clock.runUntil([&] { return r.session.link().lineFree(); }, 1000);
     const int mark = r.probeSent().size();
-    r.click("SetSow");
+    r.session.SetSow();
     r.env.clock.advance(200);
-    r.p2->silentDigitNext = 1;  // the second digit gets no acknowledgement
+    p2->silentDigitNext = 1;  // the second digit gets no acknowledgement
     r.env.clock.advance(5000);
-    QCOMPARE(r.since(mark), (QStringList{"92:33", "93:30"}));
+    QCOMPARE(BusRig::codes(r.probeSent().mid(mark)), (QStringList{"92:33", "93:30"}));
     QCOMPARE(r.timeouts(), 1);
     // A new "Set" starts again at digit 1.
-    r.click("SetSow");
+    r.session.SetSow();
     r.env.clock.advance(3000);
-    QCOMPARE(r.since(mark).mid(2), (QStringList{"92:33", "93:30", "94:35", "95:32"}));
+    QCOMPARE(BusRig::codes(r.probeSent().mid(mark + 2)), (QStringList{"92:33", "93:30", "94:35", "95:32"}));
 }
 
 void ProbeOpsTest::chainReadsTheFieldAtEachTick() {
