@@ -1,7 +1,10 @@
 #include "common/tankcfgtypes.h"
+#include "common/numtext.h"
+#include "common/errors.h"
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace {
 
@@ -210,6 +213,9 @@ std::array<uint8_t, 4> SingleToBE(double x) {
 namespace {
 void appendSingle(int32_t& len, uint8_t* data, double x) {
     if (len < 0 || len > LineBufferSize - 4) throw RangeError();
+    // A record loaded from a file may hold a double no float can: an overflow stops the frame
+    // rather than putting infinity on the wire.
+    if (std::isfinite(x) && !FitsSingle(x)) throw AppError("Floating point overflow");
     const auto b = SingleToBE(x);
     std::memcpy(data + len, b.data(), 4);
     len += 4;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/cp1251.h"
+#include "common/errors.h"
 #include "common/terminalpayload.h"
 #include "fuzzcheck.h"
 
@@ -83,13 +84,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         for (double x : {t.Capacity, t.Diameter, t.MaxFuel, t.WaterAlarm, t.LowFuel, t.FuelAlarm, t.ProbeDistance,
                          t.Sensor1Distance, t.Sensor2Distance, t.SpeedOfWire, t.AuxValue, t.RoFuel, t.TkFuel})
             readNumber(x);
-        const TLongFrame request = TankRequest(cfg, n);
-        checkRequest(request, 60, 79);
-        FUZZ_CHECK(request.Data[7] == n);
-        // The request read back as a reply lands on the same tank and keeps its texts short.
-        static const auto scratch = std::make_unique<TConsoleConfig>();
-        ApplyTerminalReply(*scratch, trTank, request.Len, request.Data);
-        FUZZ_CHECK(scratch->Tanks[n - 1].ProductName.Len <= 20);
+        // Ro fuel travels as a word; the others as floats.
+        bool overflows = false;
+        for (double x : {t.Capacity, t.Diameter, t.MaxFuel, t.WaterAlarm, t.LowFuel, t.FuelAlarm, t.ProbeDistance,
+                         t.Sensor1Distance, t.Sensor2Distance, t.SpeedOfWire, t.AuxValue, t.TkFuel})
+            overflows = overflows || (std::isfinite(x) && std::isinf(static_cast<float>(x)));
+        // A number no float holds stops the request, as the program refuses to send it.
+        bool refused = false;
+        TLongFrame request{};
+        try {
+            request = TankRequest(cfg, n);
+        } catch (const AppError&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused == overflows);
+        if (!refused) {
+            checkRequest(request, 60, 79);
+            FUZZ_CHECK(request.Data[7] == n);
+            // The request read back as a reply lands on the same tank and keeps its texts short.
+            static const auto scratch = std::make_unique<TConsoleConfig>();
+            ApplyTerminalReply(*scratch, trTank, request.Len, request.Data);
+            FUZZ_CHECK(scratch->Tanks[n - 1].ProductName.Len <= 20);
+        }
 
         const TCalTable& table = t.CalTable;
         for (double x : {0.0, double(table.Step), double(table.Points[1].Arg), 1e9, -1.0})

@@ -2,10 +2,12 @@
 
 #include <QTest>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "common/errors.h"
 #include "common/terminalpayload.h"
 
 namespace {
@@ -150,6 +152,11 @@ void TestTerminalPayload::requestsRefuseNumbersOutsideTheRecords() {
         QVERIFY_THROWS_EXCEPTION(RangeError, TankRequest(*c, n));
         QVERIFY_THROWS_EXCEPTION(RangeError, MdiRequest(*c, n));
     }
+    // A double that no float holds (a loaded file's) overflows; the float maximum goes as it is.
+    c->Tanks[0].Diameter = 3.5e38;
+    QVERIFY_THROWS_EXCEPTION(AppError, TankRequest(*c, 1));
+    c->Tanks[0].Diameter = -double(FLT_MAX);
+    QCOMPARE(dataOf(TankRequest(*c, 1)).mid(53, 4), QByteArray::fromHex("FF7FFFFF"));
 }
 
 void TestTerminalPayload::calibrationTableFrames() {

@@ -51,6 +51,7 @@ class TerminalTest : public QObject {
 private slots:
     void globalOnlySendsTwoFrames();
     void fullSendOrderFollowsCountsReadBack();
+    void tankBeyondAFloatStopsTheSend();
     void getConfigReadsWithoutStoringThePage();
     void clampsOfSaveTimeAndReferenceTemperature();
     void identifierTrimmedSentAndReadBackSubstituted();
@@ -102,6 +103,23 @@ void TerminalTest::fullSendOrderFollowsCountsReadBack() {
     QCOMPARE(QString::fromStdString(f.model->config().Mdi[0].Name.str()), QStringLiteral("No name"));
     QCOMPARE(QString::fromStdString(f.model->config().Tanks[1].ProductName.str()), QStringLiteral("SUPER A95H"));
     QVERIFY(f.linkIdle());
+}
+
+void TerminalTest::tankBeyondAFloatStopsTheSend() {
+    // As a .dat file may hold it: the second tank's capacity is a double no float holds.
+    ConsoleFixture f;
+    f.spin("Noftanks")->stepUp();
+    f.spin("Noftanks")->stepUp();
+    f.wholeConfig();
+    f.session().ConsoleConfig.Tanks[1].Capacity = 1e39;
+    f.env.prompts.queue(PromptAnswer::ok());
+    f.click("send_t_to_console");
+    QCOMPARE(f.promptTexts(), QStringList{QStringLiteral("Floating point overflow.")});
+    QCOMPARE(f.sentCodes(), (QList<int>{0x02, 0x03, 0x04, 0x05}));
+    QVERIFY(f.linkIdle());
+    f.session().ConsoleConfig.Tanks[1].Capacity = 5000;
+    f.click("send_t_to_console");
+    QCOMPARE(f.sentCodes().size(), 4 + 8);
 }
 
 void TerminalTest::getConfigReadsWithoutStoringThePage() {
