@@ -2,12 +2,14 @@
 // the globals (password, code page, sheet list, shared strings) and the cells of the first
 // worksheet. A record is four bytes of type and length and then its data; long data goes on in
 // CONTINUE records. Cells keep the value of the last record written for them.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/cp1251.h"
+#include "platform/workbookutf8.h"
 #include "platform/xlsread.h"
 
 namespace {
@@ -61,49 +63,20 @@ bool recordAt(const std::string& s, size_t at, Record& r) {
     return r.len <= s.size() - r.at;
 }
 
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16 code units to UTF-8; a surrogate without its partner gives U+FFFD.
 std::string utf8Of(const std::u16string& u) {
     std::string out;
     for (size_t i = 0; i < u.size(); ++i) {
         const uint32_t c = u[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000) {
-            appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+            AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
-            appendUtf8(out, 0xFFFD);
+            AppendUtf8(out, 0xFFFD);
         } else {
-            appendUtf8(out, c);
+            AppendUtf8(out, c);
         }
     }
-    return out;
-}
-
-// Windows-1252 as the workbook's code page gives it; the five unassigned bytes stay C1 controls.
-std::string cp1252ToUtf8(const std::string& bytes) {
-    static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    std::string out;
-    for (unsigned char c : bytes) appendUtf8(out, c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c);
     return out;
 }
 
@@ -201,15 +174,34 @@ struct Globals {
     size_t firstSheet = 0;
     bool haveSheet = false;
     std::vector<std::string> strings;
+    CodePageDecoder decode = nullptr;
 };
 
-// A BIFF5 cell text: count and bytes in the workbook's code page, within the record.
+// An Excel 5 text under code page 1200, UTF-16. gnumeric writes that page when it saves a
+// workbook it read from an Excel 97 file, and then a text of plain ASCII in one byte a
+// character and any other in two, its count giving bytes. So a text of an odd count or of
+// printable ASCII alone is one byte a character, as Excel 97's compressed texts are; any
+// other is two.
+std::string utf16Text(const std::string& s, size_t at, size_t n) {
+    const auto text = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\r'; };
+    const bool narrow = n % 2 == 1 || std::all_of(s.begin() + at, s.begin() + at + n, text);
+    std::u16string u;
+    for (size_t i = 0; i < n; i += narrow ? 1 : 2)
+        u.push_back(narrow ? char16_t(uint8_t(s[at + i])) : char16_t(le16(s, at + i)));
+    return utf8Of(u);
+}
+
+// A BIFF5 cell text: count and bytes in the workbook's code page, within the record. Any page
+// but UTF-16 is the decoder's, and a page that it cannot decode is refused rather than guessed.
 std::string byteText(const std::string& s, const Record& r, size_t at, const Globals& g) {
     if (at + 2 > r.next()) damaged();
     const size_t n = le16(s, at);
     if (n > r.next() - (at + 2)) damaged();
-    const std::string bytes = s.substr(at + 2, n);
-    return g.codePage == 1251 ? Cp1251ToUtf8(bytes) : cp1252ToUtf8(bytes);
+    if (g.codePage == 1200) return utf16Text(s, at + 2, n);
+    std::string text;
+    if (!g.decode || !g.decode(g.codePage, s.substr(at + 2, n), text))
+        throw XlsFault{"its texts are in code page " + std::to_string(g.codePage) + ", which cannot be read"};
+    return text;
 }
 
 std::vector<std::string> sharedStrings(const std::string& s, const Record& sst) {
@@ -232,8 +224,9 @@ bool bofAt(const std::string& s, size_t at, unsigned kind, bool& biff8) {
     return le16(s, r.at + 2) == kind;
 }
 
-Globals readGlobals(const std::string& s) {
+Globals readGlobals(const std::string& s, CodePageDecoder decode) {
     Globals g;
+    g.decode = decode;
     if (!bofAt(s, 0, 0x0005, g.biff8)) throw XlsFault{"the file holds no Excel workbook"};
     Record r;
     recordAt(s, 0, r);
@@ -287,7 +280,7 @@ std::string errorText(unsigned code) {
 
 class SheetReader {
 public:
-    SheetReader(const std::string& s, const Globals& g) : s_(s), g_(g) {}
+    SheetReader(const std::string& s, const Globals& g) : s_(s), g_(g), textLeft_(XlsTextPerStreamByte * s.size()) {}
 
     WorkbookCells read() {
         bool biff8 = g_.biff8;
@@ -342,7 +335,13 @@ private:
         if ((r.len - 6) % width || n == 0 || last >= size_t(MaxSheetCols) || le16(s_, r.next() - 2) != last) damaged();
         for (size_t i = 0; i < n; ++i) put({first.first, first.second + int(i)}, value(r.at + 4 + width * i));
     }
-    CellValue text(std::string t) { return t.empty() ? CellValue{} : CellValue::ofText(std::move(t)); }
+    // Every text a cell is given counts against what the stream's size allows, before it is
+    // copied: cells that all name one long shared string would otherwise each take a copy.
+    CellValue text(std::string_view t) {
+        if (t.size() > textLeft_) throw XlsFault{"its cells repeat more text than a workbook of its size can hold"};
+        textLeft_ -= t.size();
+        return t.empty() ? CellValue{} : CellValue::ofText(std::string(t));
+    }
 
     void cell(const Record& r) {
         const size_t at = r.at;
@@ -447,11 +446,12 @@ private:
     const Globals& g_;
     WorkbookCells cells_;
     Pos pendingText_{};
+    size_t textLeft_;
 };
 
 }  // namespace
 
-WorkbookCells ReadBiffStream(const std::string& stream) {
-    const Globals g = readGlobals(stream);
+WorkbookCells ReadBiffStream(const std::string& stream, CodePageDecoder decode) {
+    const Globals g = readGlobals(stream, decode);
     return SheetReader(stream, g).read();
 }

@@ -1,5 +1,8 @@
 #include "platform/workbook.h"
 
+#include <cmath>
+
+#include "common/errors.h"
 #include "common/numtext.h"
 
 QString CellAsText(const CellValue& cell) {
@@ -13,7 +16,11 @@ QString CellAsText(const CellValue& cell) {
 
 double CellAsNumber(const CellValue& cell) {
     switch (cell.kind) {
-    case CellValue::Number: return cell.number;
+    case CellValue::Number:
+        // A binary workbook can hold infinities and NaNs, which a text cannot.
+        if (!std::isfinite(cell.number))
+            throw ConvertError("'" + FormatGeneral(cell.number) + "' is not a valid floating point value");
+        return cell.number;
     case CellValue::Text: return ParseFloat(cell.text);
     case CellValue::Empty: break;
     }
@@ -35,7 +42,9 @@ void RealWorkbookApp::setVisible(bool visible) {
     alive();
 }
 
-WorkbookCells RealWorkbookApp::load(const QString& fileName) { return ReadWorkbookFile(fileName.toStdString()); }
+WorkbookCells RealWorkbookApp::load(const QString& fileName) {
+    return ReadWorkbookFile(fileName.toStdString(), DecodeCodePage);
+}
 
 void RealWorkbookApp::store(const QString& fileName, const WorkbookCells& cells) {
     WriteXlsFile(fileName.toStdString(), cells);

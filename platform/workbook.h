@@ -39,9 +39,16 @@ public:
     virtual std::unique_ptr<WorkbookApp> create() = 0;
 };
 
-// The conversions a cell's value undergoes when the program reads it.
+// The conversions a cell's value undergoes when the program reads it. A number that is not
+// finite is refused as a number text beyond the double range is: "'INF' is not a valid
+// floating point value".
 QString CellAsText(const CellValue& cell);
 double CellAsNumber(const CellValue& cell);
+
+// Excel 5 texts through Qt's converters (ICU's tables): the code pages a CODEPAGE record can
+// name that this Qt knows. A CodePageDecoder for the workbook files.
+bool DecodeCodePage(unsigned codePage, const std::string& bytes, std::string& utf8);
+
 // "B4" for row 4, column 2.
 QString CellName(int row, int col);
 

@@ -31,20 +31,25 @@ using WorkbookCells = std::map<std::pair<int, int>, CellValue>;
 inline constexpr int MaxSheetRows = 65536;
 inline constexpr int MaxSheetCols = 256;
 
+// Turns the texts of an Excel 5 workbook, bytes in the code page `codePage` that its CODEPAGE
+// record names, into UTF-8; false for a page it cannot decode. The files know no code page
+// tables of their own: the program gives Qt's converters (DecodeCodePage, platform/workbook.h).
+using CodePageDecoder = bool (*)(unsigned codePage, const std::string& bytes, std::string& utf8);
+
 // Reads the first sheet. .xls files (by content: a compound document, or by an .xls name) are
 // read as binary workbooks, anything else as tab-separated text. Throws WorkbookError with a
 // message that names the file and the fault; no file stays open afterwards.
-WorkbookCells ReadWorkbookFile(const std::string& path);
-WorkbookCells ReadXlsFile(const std::string& path);
+WorkbookCells ReadWorkbookFile(const std::string& path, CodePageDecoder decode);
+WorkbookCells ReadXlsFile(const std::string& path, CodePageDecoder decode);
 WorkbookCells ReadTextWorkbookFile(const std::string& path);
 // The same for a file's bytes already in memory; `path` names it in messages and by its
 // extension.
-WorkbookCells ReadWorkbookBytes(const std::string& bytes, const std::string& path);
-WorkbookCells ReadXlsBytes(const std::string& bytes, const std::string& path);
+WorkbookCells ReadWorkbookBytes(const std::string& bytes, const std::string& path, CodePageDecoder decode);
+WorkbookCells ReadXlsBytes(const std::string& bytes, const std::string& path, CodePageDecoder decode);
 // Text as a spreadsheet program opens it: tab-separated fields, rows ending in CR LF, LF or CR,
 // blank rows counted, fields in double quotes may hold tabs, breaks and doubled quotes. A field
 // that reads as a number (with DecimalSeparator) is a number cell. UTF-8 (a BOM is skipped),
-// or Windows-1251 when the bytes are not UTF-8.
+// or Windows-1251 when the bytes are not well-formed UTF-8.
 WorkbookCells ParseTextWorkbook(const std::string& bytes);
 
 // The BIFF8 stream of a one-sheet workbook ("Sheet1") holding the cells: texts in the shared

@@ -6,13 +6,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "common/cp1251.h"
 #include "common/numtext.h"
 #include "platform/workbookfile.h"
+#include "platform/workbookutf8.h"
 #include "platform/xlsread.h"
 
 namespace {
@@ -50,42 +53,35 @@ const char OleMagic[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A'
 bool isOle(const std::string& head) { return head.size() >= 8 && std::memcmp(head.data(), OleMagic, 8) == 0; }
 bool isZip(const std::string& head) { return head.rfind("PK\x03\x04", 0) == 0; }
 
-bool validUtf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = s[i];
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (!len || i + len > s.size()) return false;
-        for (int k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += len;
-    }
-    return true;
-}
-
 }  // namespace
 
-WorkbookCells ReadXlsBytes(const std::string& bytes, const std::string& path) {
+WorkbookCells ReadXlsBytes(const std::string& bytes, const std::string& path, CodePageDecoder decode) {
     if (bytes.empty()) fail(path, "the file is empty");
     if (isZip(bytes))
         fail(path, "it is an Excel 2007 or later workbook (.xlsx); save it as an Excel 97-2003 workbook (.xls)");
     if (!isOle(bytes)) fail(path, "it is not an Excel 97-2003 workbook (.xls)");
     try {
-        return ReadBiffStream(WorkbookStreamOf(bytes));
+        return ReadBiffStream(WorkbookStreamOf(bytes), decode);
     } catch (const XlsFault& f) {
         fail(path, f.why);
     } catch (const std::bad_alloc&) {
         fail(path, "out of memory");
+    } catch (const std::exception&) {
+        // A check the readers missed: the file is still damaged, and the library's own text
+        // (an offset past a string's end, say) would tell a technician nothing.
+        fail(path, XlsDamaged);
     }
 }
 
-WorkbookCells ReadXlsFile(const std::string& path) { return ReadXlsBytes(readAll(path), path); }
+WorkbookCells ReadXlsFile(const std::string& path, CodePageDecoder decode) {
+    return ReadXlsBytes(readAll(path), path, decode);
+}
 
 WorkbookCells ParseTextWorkbook(const std::string& raw) {
     std::string bytes = raw;
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     // A mark at the start does not make the rest UTF-8.
-    if (!validUtf8(bytes)) bytes = Cp1251ToUtf8(bytes);
+    if (!IsWellFormedUtf8(bytes)) bytes = Cp1251ToUtf8(bytes);
 
     WorkbookCells cells;
     int row = 1;
@@ -150,11 +146,13 @@ WorkbookCells ReadTextWorkbookFile(const std::string& path) {
     return ParseTextWorkbook(bytes);
 }
 
-WorkbookCells ReadWorkbookBytes(const std::string& bytes, const std::string& path) {
+WorkbookCells ReadWorkbookBytes(const std::string& bytes, const std::string& path, CodePageDecoder decode) {
     if (bytes.empty()) fail(path, "the file is empty");
     // By content, as a spreadsheet program opens it; a .xls name must hold a binary workbook.
-    if (isOle(bytes) || isZip(bytes) || extensionOf(path) == "xls") return ReadXlsBytes(bytes, path);
+    if (isOle(bytes) || isZip(bytes) || extensionOf(path) == "xls") return ReadXlsBytes(bytes, path, decode);
     return ParseTextWorkbook(bytes);
 }
 
-WorkbookCells ReadWorkbookFile(const std::string& path) { return ReadWorkbookBytes(readAll(path), path); }
+WorkbookCells ReadWorkbookFile(const std::string& path, CodePageDecoder decode) {
+    return ReadWorkbookBytes(readAll(path), path, decode);
+}

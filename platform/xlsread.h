@@ -22,6 +22,11 @@ inline uint32_t XlsLe32(const std::string& s, size_t at) { return XlsLe16(s, at)
 // The "Workbook" (BIFF8) or "Book" (BIFF5) stream of a compound document. Throws XlsFault.
 std::string WorkbookStreamOf(const std::string& file);
 
-// The cells of the first worksheet (by the order of the sheet list) of a workbook stream.
-// Throws XlsFault.
-WorkbookCells ReadBiffStream(const std::string& stream);
+// The text that cells may be given, in UTF-8 bytes for each byte of the stream: a byte of a
+// cell's own text gives at most 3, and a shared string named by many cells is copied into each.
+inline constexpr size_t XlsTextPerStreamByte = 16;
+
+// The cells of the first worksheet (by the order of the sheet list) of a workbook stream; the
+// texts of an Excel 5 stream through `decode`. Throws XlsFault, also when the cells' texts
+// would pass XlsTextPerStreamByte.
+WorkbookCells ReadBiffStream(const std::string& stream, CodePageDecoder decode);

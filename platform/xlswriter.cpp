@@ -12,6 +12,7 @@
 
 #include "platform/compounddoc.h"
 #include "platform/workbookfile.h"
+#include "platform/workbookutf8.h"
 
 namespace {
 
@@ -62,50 +63,23 @@ public:
     }
 };
 
-// UTF-8 to UTF-16 code units; a broken sequence gives U+FFFD.
+// UTF-8 to UTF-16 code units; each broken sequence gives one U+FFFD.
 std::u16string Utf16(const std::string& s) {
     std::u16string out;
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = s[i];
-        uint32_t cp = 0xFFFD;
-        int len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6) {
-            len = 2;
-        } else if ((c >> 4) == 14) {
-            len = 3;
-        } else if ((c >> 3) == 30) {
-            len = 4;
-        }
-        if (len > 1) {
-            if (i + len > s.size()) {
-                len = 1;
-            } else {
-                cp = c & (0xFF >> (len + 1));
-                for (int k = 1; k < len; ++k) {
-                    const unsigned char d = s[i + k];
-                    if ((d >> 6) != 2) {
-                        cp = 0xFFFD;
-                        len = 1;
-                        break;
-                    }
-                    cp = (cp << 6) | (d & 0x3F);
-                }
-            }
-        }
-        i += len;
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    for (size_t i = 0; i < s.size();) {
+        const Utf8Sequence q = Utf8At(s, i);
+        i += q.length;
+        if (q.code >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((q.code - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((q.code - 0x10000) & 0x3FF)));
         } else {
-            out.push_back(char16_t(cp > 0xFFFF ? 0xFFFD : cp));
+            out.push_back(char16_t(q.code));
         }
     }
     return out;
 }
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 
 bool fitsLatin1(const std::u16string& s) {
     for (char16_t c : s)
@@ -161,18 +135,22 @@ std::vector<SstPlacement> writeSst(Stream& s, const std::vector<std::u16string>&
     for (const std::u16string& str : strings) {
         const bool wide = !fitsLatin1(str);
         const size_t unit = wide ? 2 : 1;
+        // The bytes of the character at i: one code unit, or two for a surrogate pair, which no
+        // record boundary may split, since a reader decodes each record's piece on its own.
+        auto charBytes = [&](size_t i) { return i + 1 < str.size() && isHighSurrogate(str[i]) ? 2 * unit : unit; };
         // The header and the first character stay together.
-        if (room() < 3 + unit) next();
+        if (room() < 3 + charBytes(0)) next();
         placed.push_back({uint32_t(s.bytes.size()), uint16_t(s.bytes.size() - recordHeader)});
         s.u16(uint32_t(str.size()));
         s.u8(wide ? 1 : 0);
         size_t i = 0;
         while (i < str.size()) {
-            if (room() < unit) {
+            if (room() < charBytes(i)) {
                 next();
                 s.u8(wide ? 1 : 0);
             }
-            const size_t n = std::min(str.size() - i, room() / unit);
+            size_t n = std::min(str.size() - i, room() / unit);
+            if (i + n < str.size() && isHighSurrogate(str[i + n - 1])) --n;
             for (size_t k = 0; k < n; ++k, ++i) {
                 if (wide)
                     s.u16(str[i]);

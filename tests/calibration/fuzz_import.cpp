@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calibration/tableworkbook.h"
+#include "platform/xlsread.h"
 #include "tests/platform/fuzzworkbook.h"
 
 namespace {
@@ -34,8 +35,8 @@ public:
 
 protected:
     WorkbookCells load(const QString& fileName) override {
-        WorkbookCells cells = ReadWorkbookBytes(bytes_, fileName.toStdString());
-        FuzzCheckCells(cells);
+        WorkbookCells cells = ReadWorkbookBytes(bytes_, fileName.toStdString(), DecodeCodePage);
+        FuzzCheckCells(cells, XlsTextPerStreamByte * bytes_.size());
         return cells;
     }
 

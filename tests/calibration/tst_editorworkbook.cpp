@@ -174,6 +174,15 @@ void EditorWorkbookTest::failedImportsChangeNothing_data() {
     QTest::newRow("bad point") << "badpoint.xls"
                                << ""
                                << "'1,5 mm' is not a valid floating point value.";
+    QTest::newRow("infinite volume") << "inf.xls"
+                                     << ""
+                                     << "'INF' is not a valid floating point value.";
+    QTest::newRow("level not a number") << "nan.xls"
+                                        << ""
+                                        << "'NAN' is not a valid floating point value.";
+    QTest::newRow("max level minus infinity") << "minf.xls"
+                                              << ""
+                                              << "'-INF' is not a valid floating point value.";
     QTest::newRow("max level 0") << "max0.xls"
                                  << ""
                                  << "max level (cell B6) must be above 0";
@@ -196,6 +205,12 @@ void EditorWorkbookTest::failedImportsChangeNothing() {
     files[QStringLiteral("p4001.xls")] = sheet(4001, "1", "0.5", 2000.5);
     files[QStringLiteral("badpoint.xls")] = sheet(3000, "1", "0.5", 1500);
     files[QStringLiteral("badpoint.xls")][{2900, 2}] = CellValue::ofText("1,5 mm");
+    // Infinities and NaNs, as a binary workbook can hold them.
+    files[QStringLiteral("inf.xls")] = sheet(3000, "1", "0.5", 1500);
+    files[QStringLiteral("inf.xls")][{2900, 2}] = CellValue::ofNumber(HUGE_VAL);
+    files[QStringLiteral("nan.xls")] = sheet(3000, "1", "0.5", 1500);
+    files[QStringLiteral("nan.xls")][{10, 1}] = CellValue::ofNumber(std::nan(""));
+    files[QStringLiteral("minf.xls")] = sheet(3000, "1", "0.5", -HUGE_VAL);
     files[QStringLiteral("max0.xls")] = sheet(3000, "1", "0.5", 0);
     files[QStringLiteral("repeat.xls")] = sheet(3000, "1", "0.5", 1500);
     files[QStringLiteral("repeat.xls")][{15, 1}] = files[QStringLiteral("repeat.xls")][{14, 1}];

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "calibration/tableworkbook.h"
 #include "common/numtext.h"
@@ -259,7 +260,7 @@ void TableWorkbookTest::resamplesShortLevelTables() {
     RealWorkbooks real;
     ExportCalTable(*real.create(), path, t);
     // B6 says 2000: the resampled table reaches that level.
-    env.workbooks.files[path] = ReadWorkbookFile(path.toStdString());
+    env.workbooks.files[path] = ReadWorkbookFile(path.toStdString(), DecodeCodePage);
     env.workbooks.files[path][{6, 2}] = CellValue::ofNumber(2000);
     const TCalTable current = marked();
     const auto r = import(env, path, current);
@@ -387,6 +388,24 @@ void TableWorkbookTest::cellKinds() {
     env.workbooks.files[QStringLiteral("o.xls")] = layout(0.5, 11, QStringLiteral("1"), 5.5, 11);
     env.workbooks.files[QStringLiteral("o.xls")][{13, 2}] = CellValue::ofNumber(1e300);
     QCOMPARE(importError(env, QStringLiteral("o.xls"), marked()), QStringLiteral("Floating point overflow"));
+    // A number beyond the double range is refused: in a text file as its text, in a binary one
+    // as the infinity or NaN it holds, wherever the table reads a number.
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(QStringLiteral("big.txt"));
+    QFile f(txt);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\t\r\n\t\r\n\t0.5\r\n\t11\r\n\t1\r\n\t5.5\r\n\t1\r\n\r\n\r\n1\t1e999\r\n");
+    f.close();
+    QCOMPARE(importError(env, txt, marked()), QStringLiteral("'1e999' is not a valid floating point value"));
+    const QString xls = dir.filePath(QStringLiteral("big.xls"));
+    const std::tuple<std::pair<int, int>, double, const char*> special[] = {
+        {{13, 2}, HUGE_VAL, "'INF'"}, {{10, 1}, std::nan(""), "'NAN'"}, {{6, 2}, -HUGE_VAL, "'-INF'"}};
+    for (const auto& [cell, x, text] : special) {
+        WorkbookCells c = layout(0.5, 11, QStringLiteral("1"), 5.5, 11);
+        c[cell] = CellValue::ofNumber(x);
+        WriteXlsFile(xls.toStdString(), c);
+        QCOMPARE(importError(env, xls, marked()), QLatin1String(text) + " is not a valid floating point value");
+    }
 }
 
 void TableWorkbookTest::badFilesChangeNothing_data() {

@@ -16,7 +16,7 @@
 
 #include "common/errors.h"
 #include "platform/fileio.h"
-#include "platform/workbookfile.h"
+#include "platform/workbook.h"
 #include "sim/testenv.h"
 #include "tests/platform/childprocess.h"
 #include "tests/platform/savecalls.h"
@@ -292,14 +292,14 @@ void FileIoTest::workbookExportIsFlushedAndRenamedLikeEverySave() {
     const WorkbookCells cells = numbers(4000);
     const QStringList noted = notedDuring([&] { WriteXlsFile(path.toStdString(), cells); });
     QCOMPARE(noted, flushedAndRenamed(path));
-    QVERIFY(ReadWorkbookFile(path.toStdString()) == cells);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == cells);
     // The old workbook's permissions stay, and a second name stays with the file.
     QCOMPARE(::chmod(path.toLocal8Bit().constData(), 0640), 0);
     const QString second = dir.filePath(QStringLiteral("copy.xls"));
     QCOMPARE(::link(path.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
     const WorkbookCells fewer = numbers(20);
     WriteXlsFile(path.toStdString(), fewer);
-    QVERIFY(ReadWorkbookFile(second.toStdString()) == fewer);
+    QVERIFY(ReadWorkbookFile(second.toStdString(), DecodeCodePage) == fewer);
     QCOMPARE(statOf(path).st_mode & 07777, mode_t(0640));
     QCOMPARE(entries(dir.path()), (QStringList{"copy.xls", "t.xls"}));
 }
@@ -368,10 +368,10 @@ void FileIoTest::workbookExportKilledAtItsRename() {
             return QString();
         },
         [&] { WriteXlsFile(path.toStdString(), next); });
-    QVERIFY(ReadWorkbookFile(path.toStdString()) == old);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == old);
     QCOMPARE(othersThan(dir.path(), {"t.xls"}).size(), 1);
     WriteXlsFile(path.toStdString(), next);
-    QVERIFY(ReadWorkbookFile(path.toStdString()) == next);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == next);
     QCOMPARE(entries(dir.path()), QStringList{"t.xls"});
 }
 

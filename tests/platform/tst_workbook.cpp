@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "common/numtext.h"
@@ -83,7 +85,7 @@ struct Biff {
     }
     WorkbookCells read() {
         rec(0x000A, {});
-        return ReadBiffStream(s);
+        return ReadBiffStream(s, DecodeCodePage);
     }
 };
 
@@ -136,7 +138,7 @@ struct Compound {
 // What a stream that must be refused is refused with.
 QString faultOf(const std::string& stream) {
     try {
-        ReadBiffStream(stream);
+        ReadBiffStream(stream, DecodeCodePage);
     } catch (const XlsFault& f) {
         return QString::fromStdString(f.why);
     }
@@ -177,6 +179,10 @@ private slots:
     void sharedStringsAcrossContinues();
     void cellRecords();
     void excel5Records();
+    void excel5CodePages_data();
+    void excel5CodePages();
+    void excel5CodePagesAsXlrdReadsThem();
+    void textRepeatedByCellsIsBounded();
     void damagedStreams_data();
     void damagedStreams();
     void compoundDocuments_data();
@@ -212,7 +218,22 @@ void WorkbookTest::writtenCellsReadByXlrd() {
     QCOMPARE(x.strings, 3);
     QCOMPARE(x.others, 0);
     QVERIFY(sameCells(x.cells, c));
-    QVERIFY(sameCells(ReadWorkbookFile(path.toStdString()), c));
+    QVERIFY(sameCells(ReadWorkbookFile(path.toStdString(), DecodeCodePage), c));
+
+    // Broken UTF-8 is written as U+FFFD, one for each broken sequence, never as U+0000 or as a
+    // lone surrogate.
+    WriteXlsFile(path.toStdString(), {{{1, 1}, CellValue::ofText("a\xC0\x80z")},
+                                      {{2, 1}, CellValue::ofText("\xED\xA0\x80")},
+                                      {{3, 1}, CellValue::ofText("\xF4\x90\x80\x80!")},
+                                      {{4, 1}, CellValue::ofText("\xE2\x82")},
+                                      {{5, 1}, CellValue::ofText("\xF0\x9F\x98\x80")}});
+    const WorkbookCells replaced{{{1, 1}, CellValue::ofText("a\uFFFD\uFFFDz")},
+                                 {{2, 1}, CellValue::ofText("\uFFFD\uFFFD\uFFFD")},
+                                 {{3, 1}, CellValue::ofText("\uFFFD\uFFFD\uFFFD\uFFFD!")},
+                                 {{4, 1}, CellValue::ofText("\uFFFD")},
+                                 {{5, 1}, CellValue::ofText("\U0001F600")}};
+    checkXlrdReads(path, replaced);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == replaced);
 }
 
 void WorkbookTest::sharedStringsSpanRecords() {
@@ -228,7 +249,19 @@ void WorkbookTest::sharedStringsSpanRecords() {
     c[{3, 2}] = CellValue::ofText("after the long ones");
     WriteXlsFile(path.toStdString(), c);
     checkXlrdReads(path, c);
-    QVERIFY(ReadWorkbookFile(path.toStdString()) == c);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == c);
+
+    // Characters past U+FFFF take two code units: a record boundary never falls between them,
+    // whichever way the strings line up.
+    WorkbookCells pairs;
+    std::string faces;
+    for (int i = 0; i < 6000; ++i) faces += "\U0001F600";
+    pairs[{1, 1}] = CellValue::ofText("Ж" + faces);
+    pairs[{2, 1}] = CellValue::ofText(faces);
+    pairs[{3, 1}] = CellValue::ofText("ab" + faces);
+    WriteXlsFile(path.toStdString(), pairs);
+    checkXlrdReads(path, pairs);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == pairs);
 }
 
 void WorkbookTest::smallWorkbookOpens() {
@@ -239,23 +272,23 @@ void WorkbookTest::smallWorkbookOpens() {
     c[{1, 1}] = CellValue::ofNumber(1);
     WriteXlsFile(path.toStdString(), c);
     checkXlrdReads(path, c);
-    QVERIFY(sameCells(ReadWorkbookFile(path.toStdString()), c));
+    QVERIFY(sameCells(ReadWorkbookFile(path.toStdString(), DecodeCodePage), c));
     WorkbookCells none;
     WriteXlsFile(path.toStdString(), none);
     checkXlrdReads(path, none);
-    QVERIFY(ReadWorkbookFile(path.toStdString()).empty());
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage).empty());
 }
 
 void WorkbookTest::workbookSavedByCalc() {
     // Shared strings, RK and MULRK numbers, full numbers, formulas with their results, and a
     // second sheet that is not read.
-    const WorkbookCells got = ReadWorkbookFile(data("calc_table.xls").toStdString());
+    const WorkbookCells got = ReadWorkbookFile(data("calc_table.xls").toStdString(), DecodeCodePage);
     QVERIFY(got == fixtureCells(false));
 }
 
 void WorkbookTest::excel5Workbook() {
     // Excel 5: labels in the code page, RK, MULRK, a formula's number and a formula's text.
-    const WorkbookCells got = ReadWorkbookFile(data("calc_table_biff5.xls").toStdString());
+    const WorkbookCells got = ReadWorkbookFile(data("calc_table_biff5.xls").toStdString(), DecodeCodePage);
     QVERIFY(got == fixtureCells(true));
 }
 
@@ -263,14 +296,23 @@ void WorkbookTest::workbooksSavedByGnumeric() {
     // Calc's table saved again by gnumeric: as Excel 97 (its own records, a second sheet), and as
     // Excel 95, a file that xlrd refuses.
     for (const char* name : {"gnumeric_table.xls", "gnumeric_table_biff5.xls"}) {
-        const WorkbookCells got = ReadWorkbookFile(data(name).toStdString());
+        const WorkbookCells got = ReadWorkbookFile(data(name).toStdString(), DecodeCodePage);
         QVERIFY2(sameCells(got, fixtureCells(false)), name);
     }
+    // Texts in several scripts saved again as Excel 95: code page 1200, plain ASCII in one byte a
+    // character, the rest in two.
+    const WorkbookCells texts = ReadWorkbookFile(data("gnumeric_texts_biff5.xls").toStdString(), DecodeCodePage);
+    const WorkbookCells want{{{1, 1}, CellValue::ofText("Pointer")},  {{1, 2}, CellValue::ofNumber(10)},
+                             {{2, 1}, CellValue::ofText("Уровень")},  {{2, 2}, CellValue::ofText("Äé")},
+                             {{3, 1}, CellValue::ofText("€Ω")},       {{3, 2}, CellValue::ofText("Ж")},
+                             {{4, 1}, CellValue::ofText("中文")},     {{4, 2}, CellValue::ofText("a\tb")},
+                             {{5, 1}, CellValue::ofText("Résumé 1")}, {{5, 2}, CellValue::ofNumber(5)}};
+    QVERIFY(texts == want);
 }
 
 void WorkbookTest::overwrittenCellReadsLast() {
     // xlwt keeps the overwritten text in its shared strings, counted but used by no cell.
-    const WorkbookCells got = ReadWorkbookFile(data("xlwt_overwritten.xls").toStdString());
+    const WorkbookCells got = ReadWorkbookFile(data("xlwt_overwritten.xls").toStdString(), DecodeCodePage);
     QVERIFY(sameCells(got, fixtureCells(false)));
 }
 
@@ -330,6 +372,7 @@ void WorkbookTest::cellRecords() {
     b.rec(0x027E, Biff::cell(1, 3) + Biff::le32((123456u << 2) | 3));           // integer / 100
     b.rec(0x027E, Biff::cell(1, 4) + Biff::le32(0x3FF40000));                   // 1.25, high bits
     b.rec(0x027E, Biff::cell(1, 5) + Biff::le32(0x405EC000 | 1));               // 123 / 100
+    b.rec(0x027E, Biff::cell(1, 6) + Biff::le32(0xFFF00000));                   // -infinity
     b.rec(0x00BD, Biff::le16(1) + Biff::le16(254) + Biff::le16(15) + Biff::le32(7u << 2 | 2) + Biff::le16(15) +
                       Biff::le32(8u << 2 | 2) + Biff::le16(255));  // the sheet's last two columns
     b.rec(0x0205, Biff::cell(3, 1) + std::string("\1\0", 2));
@@ -368,6 +411,7 @@ void WorkbookTest::cellRecords() {
     want[{1, 3}] = CellValue::ofNumber(1234.56);
     want[{1, 4}] = CellValue::ofNumber(1.25);
     want[{1, 5}] = CellValue::ofNumber(1.23);
+    want[{1, 6}] = CellValue::ofNumber(-HUGE_VAL);
     want[{2, 255}] = CellValue::ofNumber(7);
     want[{2, 256}] = CellValue::ofNumber(8);
     want[{3, 1}] = CellValue::ofNumber(1);
@@ -399,6 +443,133 @@ void WorkbookTest::excel5Records() {
         QCOMPARE(QString::fromStdString(got.at({1, 2}).text),
                  codePage == 1251 ? QStringLiteral("йџ") : QStringLiteral("éŸ"));
     }
+}
+
+void WorkbookTest::excel5CodePages_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");  // empty: the page is refused
+    QTest::newRow("Central European") << 1250 << QByteArray("\x8A\xE8\xF8\xB9\xBE") << QStringLiteral("Ščřąľ");
+    QTest::newRow("Greek") << 1253 << QByteArray("\xC1\xE8\xDE\xED\xE1") << QStringLiteral("Αθήνα");
+    QTest::newRow("Mac Roman") << 10000 << QByteArray("\x80\x8E\xA5\xD0\xDB") << QStringLiteral("Äé•–€");
+    QTest::newRow("Mac Roman, old number") << 32768 << QByteArray("\x80\x8E") << QStringLiteral("Äé");
+    QTest::newRow("Windows Latin 1, old number") << 32769 << QByteArray("\x80\x8A\x9F") << QStringLiteral("€ŠŸ");
+    QTest::newRow("Thai, with the euro sign") << 874 << QByteArray("\x80\xA1") << QStringLiteral("€ก");
+    QTest::newRow("DOS Cyrillic") << 866 << QByteArray("\x8F\xE0\xA8\xA2\xA5\xE2") << QStringLiteral("Привет");
+    QTest::newRow("Japanese, two bytes a character") << 932 << QByteArray("\x93\xFA\x96\x7B") << QStringLiteral("日本");
+    // UTF-16 as gnumeric writes it into Excel 95 files: two bytes a character, the count giving
+    // bytes, but plain ASCII (and anything of an odd count) in one byte a character.
+    QTest::newRow("UTF-16") << 1200 << QByteArray("\x23\x04\x40\x04\xAC\x20", 6) << QStringLiteral("Ур€");
+    QTest::newRow("UTF-16, Latin-1 in two bytes") << 1200 << QByteArray("\xC4\x00\x31\x00", 4) << QStringLiteral("Ä1");
+    QTest::newRow("UTF-16, ASCII in one byte") << 1200 << QByteArray("10\t2") << QStringLiteral("10\t2");
+    QTest::newRow("UTF-16, an odd count") << 1200 << QByteArray("\xC4z\xE9") << QStringLiteral("Äzé");
+    for (const int page : {10079, 1361, 0, 65535})
+        QTest::newRow(qPrintable(QStringLiteral("unknown page %1").arg(page)))
+            << page << QByteArray("abc") << QString();
+}
+
+void WorkbookTest::excel5CodePages() {
+    QFETCH(int, page);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    Biff g;
+    g.rec(0x0042, Biff::le16(unsigned(page)));
+    Biff b = Biff::workbook(false, g.s);
+    const std::string raw = bytes.toStdString();
+    b.rec(0x0204, Biff::cell(1, 1) + Biff::le16(unsigned(raw.size())) + raw);
+    // A formula's text result is decoded the same way.
+    b.rec(0x0006, Biff::cell(1, 2) + std::string("\0\0\0\0\0\0\xFF\xFF", 8) + Biff::le16(0) + Biff::le32(0) +
+                      Biff::le16(1) + "\x17");
+    b.rec(0x0207, Biff::le16(unsigned(raw.size())) + raw);
+    if (text.isEmpty()) {
+        b.rec(0x000A, {});
+        QCOMPARE(faultOf(b.s), QStringLiteral("its texts are in code page %1, which cannot be read").arg(page));
+        return;
+    }
+    const WorkbookCells got = b.read();
+    QCOMPARE(QString::fromStdString(got.at({1, 1}).text), text);
+    QCOMPARE(QString::fromStdString(got.at({1, 2}).text), text);
+}
+
+void WorkbookTest::excel5CodePagesAsXlrdReadsThem() {
+    // Every byte above ASCII that the page defines, one text a byte: xlrd decodes them with
+    // Python's own tables.
+    struct Page {
+        unsigned number;
+        std::string undefined;
+    };
+    for (const Page& p :
+         {Page{1250, "\x81\x83\x88\x90\x98"},
+          Page{1253, "\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F\xAA\xD2\xFF"}, Page{10000, ""}}) {
+        Biff g;
+        g.rec(0x0042, Biff::le16(p.number));
+        Biff b = Biff::workbook(false, g.s);
+        for (unsigned c = 0x80; c <= 0xFF; ++c)
+            if (p.undefined.find(char(c)) == std::string::npos)
+                b.rec(0x0204, Biff::cell(int(c) - 0x7F, 1) + Biff::le16(3) + "a" + char(c) + "z");
+        b.rec(0x000A, {});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.xls"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const Compound c(b.s);
+        f.write(c.f.data(), qint64(c.f.size()));
+        f.close();
+        const XlrdSheet x(path);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const WorkbookCells got = ReadWorkbookFile(path.toStdString(), DecodeCodePage);
+        QCOMPARE(got.size(), size_t(128 - p.undefined.size()));
+        QVERIFY2(got == x.cells, qPrintable(QString::number(p.number)));
+    }
+}
+
+void WorkbookTest::textRepeatedByCellsIsBounded() {
+    // One shared string, named by many cells: each cell takes a copy, so the copies may not
+    // pass what the stream's size allows (XlsTextPerStreamByte bytes of UTF-8 for each byte).
+    auto stream = [](size_t length, int cells) {
+        Biff sst;
+        sst.u32(uint32_t(cells)), sst.u32(1), sst.u16(unsigned(length)), sst.u8(0);
+        const std::string chars(length, 'x');
+        const size_t first = 8224 - sst.s.size();
+        sst.raw(chars.substr(0, first));
+        Biff globals;
+        globals.rec(0x00FC, sst.s);
+        for (size_t at = first; at < length; at += 8223) globals.rec(0x003C, '\0' + chars.substr(at, 8223));
+        Biff b = Biff::workbook(true, {}, globals.s);
+        for (int i = 0; i < cells; ++i) b.rec(0x00FD, Biff::cell(1 + i / 200, 1 + i % 200) + Biff::le32(0));
+        b.rec(0x000A, {});
+        return b.s;
+    };
+    const QString refused = QStringLiteral("its cells repeat more text than a workbook of its size can hold");
+    // 190 KB whose 9000 cells would take 590 MB: refused after the first few copies.
+    const std::string big = stream(65535, 9000);
+    QVERIFY(big.size() < 200000);
+    QCOMPARE(faultOf(big), refused);
+    try {
+        ReadXlsBytes(XlsCompoundDocument(big), "big.xls", DecodeCodePage);
+        QFAIL("read");
+    } catch (const WorkbookError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open \"big.xls\": ") + refused);
+    }
+    // Right at the limit (the stream padded after the sheet's end) it is read, a byte short
+    // of it refused: 600 cells of 1000 characters from a stream of 37500 bytes.
+    std::string s = stream(1000, 600);
+    const size_t limit = 600 * 1000 / XlsTextPerStreamByte;
+    QVERIFY(s.size() < limit);
+    s.resize(limit, '\0');
+    const WorkbookCells got = ReadBiffStream(s, DecodeCodePage);
+    QCOMPARE(got.size(), size_t(600));
+    QCOMPARE(got.at({3, 200}).text, std::string(1000, 'x'));
+    s.resize(limit - 1);
+    QCOMPARE(faultOf(s), refused);
+    // A label of a sound table, its unit in every row, is far from it.
+    Biff sst;
+    sst.u32(4000), sst.u32(1), sst.u16(7), sst.u8(0), sst.raw("litres.");
+    Biff globals;
+    globals.rec(0x00FC, sst.s);
+    Biff b = Biff::workbook(true, {}, globals.s);
+    for (int r = 1; r <= 4000; ++r) b.rec(0x00FD, Biff::cell(r, 3) + Biff::le32(0));
+    QCOMPARE(b.read().size(), size_t(4000));
 }
 
 void WorkbookTest::damagedStreams_data() {
@@ -503,6 +674,9 @@ void WorkbookTest::compoundDocuments_data() {
     QTest::newRow("stream name in another case") << "case"
                                                  << "";
     QTest::newRow("chain that loops") << "fat cycle" << damaged;
+    QTest::newRow("directory chain that loops") << "dir cycle" << damaged;
+    QTest::newRow("chain that loops after the sheet's end") << "tail cycle" << damaged;
+    QTest::newRow("link to the sector past a short last one") << "past short end" << damaged;
     QTest::newRow("chain past the FAT") << "fat past" << damaged;
     QTest::newRow("chain that ends early") << "fat short" << damaged;
     QTest::newRow("more FAT sectors than the file") << "fat count" << damaged;
@@ -525,19 +699,30 @@ void WorkbookTest::compoundDocuments() {
     QFETCH(QString, message);
     auto is = [&](const char* k) { return kind == QLatin1String(k); };
     Biff b = Biff::workbook(true);
-    for (int r = 1; r <= (is("large") || is("fat cycle") || is("fat past") || is("fat short") || is("huge") ? 400 : 20);
-         ++r) {
+    const bool large = is("large") || is("fat cycle") || is("fat past") || is("fat short") || is("huge") ||
+                       is("tail cycle") || is("past short end");
+    for (int r = 1; r <= (large ? 400 : 20); ++r) {
         Biff n;
         n.raw(Biff::cell(r, 2)), n.f64(r * 0.5);
         b.rec(0x0203, n.s);
     }
     b.rec(0x000A, {});
+    if (is("tail cycle")) b.s.resize(b.s.size() + 2048, '\0');  // sectors that hold nothing but padding
     Compound c(b.s);
+    const uint32_t lastSector = uint32_t(c.f.size() / 512 - 2);
     const size_t wb = Compound::Dir + 128;
     if (is("case")) c.entry(1, "WORKBOOK", 2);
     if (is("fat cycle")) c.put32(Compound::Fat + 4 * 5, 4);
     if (is("fat past")) c.put32(Compound::Fat + 4 * 5, 5000);
     if (is("fat short")) c.put32(Compound::Fat + 4 * 5, 0xFFFFFFFE);
+    if (is("dir cycle")) c.put32(Compound::Fat + 4 * 1, 1);
+    if (is("tail cycle")) c.put32(Compound::Fat + 4 * (lastSector - 1), lastSector - 1);
+    if (is("past short end")) {  // the stream still ends within the file
+        c.f.resize(512 + 3 * 512 + b.s.size());
+        QVERIFY(c.f.size() % 512);
+        c.put32(Compound::Fat + 4 * 3, lastSector + 1);  // and from there on as before
+        c.put32(Compound::Fat + 4 * (lastSector + 1), 4);
+    }
     if (is("fat count")) c.put32(0x2C, 1000);
     if (is("fat sector")) c.put32(0x4C, 77);
     if (is("mini cycle")) c.put32(Compound::MiniFat + 4 * 3, 1);
@@ -554,9 +739,9 @@ void WorkbookTest::compoundDocuments() {
     if (is("no root")) c.f[Compound::Dir + 0x42] = 1;
     if (is("sector size")) c.put16(0x1E, 10);
     try {
-        const WorkbookCells got = ReadBiffStream(WorkbookStreamOf(c.f));
+        const WorkbookCells got = ReadBiffStream(WorkbookStreamOf(c.f), DecodeCodePage);
         QVERIFY2(message.isEmpty(), "read a damaged document");
-        QCOMPARE(int(got.size()), is("large") ? 400 : 20);
+        QCOMPARE(int(got.size()), large ? 400 : 20);
         QVERIFY(got.at({20, 2}) == CellValue::ofNumber(10));
     } catch (const XlsFault& f) {
         QCOMPARE(QString::fromStdString(f.why), message);
@@ -573,6 +758,18 @@ void WorkbookTest::cellConversions() {
     QCOMPARE(CellAsNumber(CellValue::ofText(" 12.5 ")), 12.5);
     QVERIFY_THROWS_EXCEPTION(ConvertError, CellAsNumber(CellValue::ofText("12,5 l")));
     QVERIFY_THROWS_EXCEPTION(ConvertError, CellAsNumber(CellValue::ofText("")));
+    // A binary workbook's infinities and NaNs show as such, but are no numbers to read.
+    const std::pair<double, const char*> special[] = {{HUGE_VAL, "INF"}, {-HUGE_VAL, "-INF"}, {std::nan(""), "NAN"}};
+    for (const auto& [x, text] : special) {
+        QCOMPARE(CellAsText(CellValue::ofNumber(x)), QLatin1String(text));
+        try {
+            CellAsNumber(CellValue::ofNumber(x));
+            QFAIL(text);
+        } catch (const ConvertError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        }
+    }
+    QCOMPARE(CellAsNumber(CellValue::ofNumber(-DBL_MAX)), -DBL_MAX);
     QCOMPARE(CellName(4, 2), QStringLiteral("B4"));
     QCOMPARE(CellName(9, 27), QStringLiteral("AA9"));
 }
@@ -609,6 +806,18 @@ void WorkbookTest::textWorkbookQuotesAndEncodings() {
                               "7") == (WorkbookCells{{{1, 1}, CellValue::ofNumber(7)}}));
     QCOMPARE(QString::fromStdString(ParseTextWorkbook("\xD3\xF0\xEE\xE2\xE5\xED\xFC").at({1, 1}).text),
              QStringLiteral("Уровень"));
+    // Only well-formed UTF-8 is UTF-8: an overlong form, an encoded surrogate, a code point past
+    // U+10FFFF or a cut sequence make the whole file Windows-1251.
+    const std::pair<const char*, QString> notUtf8[] = {
+        {"\xC0\x80", QStringLiteral("АЂ")},           {"\xE0\x9F\xBF", QStringLiteral("аџї")},
+        {"\xF0\x8F\xBF\xBF", QStringLiteral("рЏїї")}, {"\xED\xA0\x80", QStringLiteral("н\u00A0Ђ")},
+        {"\xF4\x90\x80\x80", QStringLiteral("фђЂЂ")}, {"\xF5\x80\x80\x80", QStringLiteral("хЂЂЂ")},
+        {"x\xE2\x82", QStringLiteral("xв‚")}};
+    for (const auto& [bytes, text] : notUtf8)
+        QCOMPARE(QString::fromStdString(ParseTextWorkbook(bytes).at({1, 1}).text), text);
+    // The longest forms that are well-formed stay as they are.
+    QCOMPARE(QString::fromStdString(ParseTextWorkbook("\xF4\x8F\xBF\xBF\xED\x9F\xBF\xEE\x80\x80").at({1, 1}).text),
+             QStringLiteral("\U0010FFFF\uD7FF\uE000"));
     // Behind a BOM as well, when they are not UTF-8 after all.
     QCOMPARE(QString::fromStdString(ParseTextWorkbook("\xEF\xBB\xBF"
                                                       "a\x82\xC0")
@@ -645,6 +854,9 @@ void WorkbookTest::badFiles_data() {
                                               << "damaged or truncated";
     QTest::newRow("strings past their record") << "hostile/sst-in-mini-stream.xls"
                                                << "damaged or truncated";
+    // What the standard library throws from within the reader says no more than that.
+    QTest::newRow("library fault") << "library fault"
+                                   << "damaged or truncated";
 }
 
 void WorkbookTest::badFiles() {
@@ -652,6 +864,7 @@ void WorkbookTest::badFiles() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("t.xls"));
+    CodePageDecoder decode = DecodeCodePage;
     auto writeBytes = [&](const QByteArray& b) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -672,6 +885,12 @@ void WorkbookTest::badFiles() {
         path = dir.path();
     } else if (kind.startsWith(QLatin1String("hostile/"))) {
         path = data(kind.toLatin1().constData());
+    } else if (kind == QLatin1String("library fault")) {
+        path = data("calc_table_biff5.xls");
+        decode = [](unsigned, const std::string& bytes, std::string&) -> bool {
+            std::string().append(bytes, bytes.size() + 1, 1);
+            return false;
+        };
     } else {
         WorkbookCells c;
         for (int r = 1; r <= 2000; ++r) c[{r, 1}] = CellValue::ofNumber(r * 0.25);
@@ -687,7 +906,7 @@ void WorkbookTest::badFiles() {
     }
     const int before = openFiles();
     try {
-        ReadWorkbookFile(path.toStdString());
+        ReadWorkbookFile(path.toStdString(), decode);
         QFAIL("read a bad file");
     } catch (const WorkbookError& e) {
         const QString what = QString::fromUtf8(e.what());
@@ -710,7 +929,7 @@ void WorkbookTest::saveFailureLeavesNoFile() {
     WriteXlsFile(path.toStdString(), c);
     c[{1, 1}] = CellValue::ofNumber(2);
     WriteXlsFile(path.toStdString(), c);
-    QVERIFY(ReadWorkbookFile(path.toStdString()) == c);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == c);
     checkXlrdReads(path, c);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.xls")});
     QCOMPARE(openFiles(), before);

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <cstring>
 
+#include "platform/workbook.h"
 #include "platform/xlsread.h"
 #include "tests/platform/tablecells.h"
 #include "tests/platform/xlrdsheet.h"
@@ -199,7 +200,7 @@ void CheckExport(const WorkbookCells& cells, Layout& l) {
     QVERIFY(l.stream == Biff8WorkbookStream(cells));
     CheckXlrdStream(path, l.stream);
     CheckXlrdCells(path, cells);
-    QVERIFY(ReadWorkbookFile(path.toStdString()) == cells);
+    QVERIFY(ReadWorkbookFile(path.toStdString(), DecodeCodePage) == cells);
 }
 
 // Bytes that differ from sector to sector, so that sectors out of order show.

@@ -10,6 +10,9 @@ calc_table_biff5.xls  the same table as an Excel 5 workbook ("Book" stream): LAB
 calc_password.xls     an Excel 97 workbook whose globals carry a password record
 gnumeric_table.xls    calc_table.xls saved by gnumeric as Excel 97 (BIFF8)
 gnumeric_table_biff5.xls  the same saved by gnumeric as Excel 95 (BIFF7, read as BIFF5)
+gnumeric_texts_biff5.xls  texts in several scripts, saved by gnumeric as Excel 97 and that file again
+                      as Excel 95: code page 1200, plain ASCII in one byte a character, any other
+                      text in UTF-16 with its count in bytes
 xlwt_overwritten.xls  the table as xlwt writes it, B4 first written as a text and then overwritten
                       by the number 21: the text stays behind, unused, in the shared strings
 
@@ -128,6 +131,16 @@ def calc():
             subprocess.run(['soffice', '--headless', '--convert-to', fmt, '--outdir', d, 'calc_table.fods'], env=env, check=True)
             os.replace(os.path.join(d, 'calc_table.' + fmt.split(':')[0]), out)
 
+TEXTS = [['Pointer', '10'], ['Уровень', 'Äé'], ['€Ω', 'Ж'], ['中文', 'a\tb'], ['Résumé 1', '5']]
+
+def gnumeric_texts(out):
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, 't.csv'), 'w', encoding='utf-8') as f:
+            f.write(''.join(','.join('"' + c + '"' for c in row) + '\n' for row in TEXTS))
+        biff8 = os.path.join(d, 't.xls')
+        subprocess.run(['ssconvert', '--export-type=Gnumeric_Excel:excel_biff8', os.path.join(d, 't.csv'), biff8], check=True)
+        subprocess.run(['ssconvert', '--export-type=Gnumeric_Excel:excel_biff7', biff8, out], check=True)
+
 def gnumeric(biff, out):
     subprocess.run(['ssconvert', f'--export-type=Gnumeric_Excel:excel_{biff}', 'calc_table.xls', out], check=True)
 
@@ -139,6 +152,7 @@ if __name__ == '__main__':
         'xlwt_overwritten.xls': lambda: xlwt_overwritten('xlwt_overwritten.xls'),
         'gnumeric_table.xls': lambda: gnumeric('biff8', 'gnumeric_table.xls'),
         'gnumeric_table_biff5.xls': lambda: gnumeric('biff7', 'gnumeric_table_biff5.xls'),
+        'gnumeric_texts_biff5.xls': lambda: gnumeric_texts('gnumeric_texts_biff5.xls'),
     }
     for name in sys.argv[1:] or makers:
         makers[name]()
