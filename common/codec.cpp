@@ -29,9 +29,8 @@ using PairDecoder = uint8_t (*)(char, char);
 
 // Both programs' short decoders; they differ only in how a hex pair is read.
 void decodeShort(const std::string& line, TShortFrame& frame, PairDecoder pairToByte) {
-    // Keeping a received line within the receive area (120 characters) is the caller's part,
-    // and its tests see it: cut here too, a caller that forgot would go unnoticed. The
-    // decoder reads no further than a frame can fill.
+    // The receive paths keep a line within their 120-character receive area; a cut here as
+    // well would hide a path that forgot. The decoder reads no further than a frame can fill.
     const int L = static_cast<int>(std::min<std::size_t>(line.size(), ShortLineCapacity));
     // Position p counted from 1, as the line format is written.
     auto pair = [&](int p) { return pairToByte(line[p - 1], line[p]); };

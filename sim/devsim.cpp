@@ -121,9 +121,7 @@ int main(int argc, char** argv) {
                 const QString line = QString::fromLocal8Bit(pending->left(nl)).trimmed();
                 pending->remove(0, nl + 1);
                 if (line.isEmpty()) continue;
-                bool moved = false;
-                const QString said = MoveFloats(buses, line, &moved);
-                std::fprintf(stderr, "devsim: %s\n", qPrintable(said));
+                std::fprintf(stderr, "devsim: %s\n", qPrintable(MoveFloats(buses, line)));
             }
             // A line without an end that grows past any command is not one: drop it.
             if (pending->size() > 1024) pending->clear();

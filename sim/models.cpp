@@ -80,8 +80,7 @@ std::unique_ptr<DeviceModel> CreateDeviceModel(const QString& spec, QString* err
     return nullptr;
 }
 
-QString MoveFloats(const QList<DeviceBus*>& buses, const QString& command, bool* moved) {
-    *moved = false;
+QString MoveFloats(const QList<DeviceBus*>& buses, const QString& command) {
     const QStringList words = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     bool ok = words.size() == 2 || words.size() == 3;
     const int addr = ok ? words[0].toInt(&ok) : -1;
@@ -97,14 +96,15 @@ QString MoveFloats(const QList<DeviceBus*>& buses, const QString& command, bool*
                    "0 to %2 mm")
             .arg(command.trimmed())
             .arg(ProbeCore::LengthMm);
+    bool moved = false;
     for (DeviceBus* bus : buses)
         for (const auto& d : bus->devices())
             if (auto* probe = dynamic_cast<ProbeCore*>(d.get()); probe && probe->address() == addr) {
                 probe->setLevel(1, *levels[0]);
                 if (levels[1]) probe->setLevel(2, *levels[1]);
-                *moved = true;
+                moved = true;
             }
-    if (!*moved) return QStringLiteral("no probe at address %1").arg(addr);
+    if (!moved) return QStringLiteral("no probe at address %1").arg(addr);
     QString text = QStringLiteral("probe %1: fuel float at %2 mm").arg(addr).arg(*levels[0]);
     if (levels[1]) text += QStringLiteral(", water float at %1 mm").arg(*levels[1]);
     return text;

@@ -20,6 +20,5 @@ std::unique_ptr<DeviceModel> CreateDeviceModel(const QString& spec, QString* err
 
 // A command typed to devsim while it runs: "ADDRESS LEVEL [WATER-LEVEL]" puts the fuel float,
 // and the water float, of every probe at that address on these buses at these levels, in mm
-// above the probe's bottom end. *moved tells whether a float moved; the text says what moved
-// or what was wrong.
-QString MoveFloats(const QList<DeviceBus*>& buses, const QString& command, bool* moved);
+// above the probe's bottom end. The text says what moved or what was wrong.
+QString MoveFloats(const QList<DeviceBus*>& buses, const QString& command);
